@@ -1,0 +1,110 @@
+#pragma once
+// Behaviour: a component with an enabled flag, lifecycle hooks and routines.
+//
+// The frame (World::step) and when each hook runs — the one place this is written down:
+//
+//   1. Pending scene loads complete; services' frame-begin work runs (e.g. ad callbacks
+//      handed over from worker threads). Then start: every behaviour that is active and
+//      enabled and has not started yet gets onStart(), once, before its first onUpdate().
+//   2. Zero or more physics steps of Time::fixedDeltaTime: every onPhysicsStep(), then the
+//      simulation, then onTriggerEnter/Stay/Exit and onCollisionEnter.
+//   3. Input for this frame is sampled.
+//   4. Starts for behaviours activated since step 1, then every onUpdate().
+//   5. Routines resume (waitFrame, waitSeconds, waitUntil/waitFor).
+//   6. Clip players and animators advance.
+//   7. Every onLateUpdate().
+//   8. Render (window build only).
+//   9. Destruction requested during the frame takes effect (onDeactivate, then onDestroy,
+//      then the object is freed and every Ref to it reads null); scene replacement takes
+//      effect; newly loaded objects get onCreate/onActivate now and onStart next frame.
+//
+// onCreate() runs once, the first time the object is active in the hierarchy (even when the
+// behaviour itself is disabled). onActivate()/onDeactivate() run whenever the behaviour
+// becomes (or stops being) active and enabled: the object activated or deactivated in the
+// hierarchy, or the behaviour enabled or disabled. Deactivating the object stops the
+// behaviour's routines; disabling the behaviour does not. Within one pass behaviours run in
+// creation order. Trigger and collision hooks reach every behaviour on the object, enabled or
+// not. Hooks run on the main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Component.hpp"
+#include "core/Routine.hpp"
+
+namespace hm {
+
+class Collider;
+struct Collision;
+
+class Behaviour : public Component {
+public:
+    /// Which per-frame passes a behaviour takes part in. Engine components that need none
+    /// clear them so thousands of colliders cost nothing per frame.
+    enum Hooks : unsigned { None = 0, Update = 1, LateUpdate = 2, PhysicsStep = 4, All = 7 };
+
+    Behaviour() = default;
+    Behaviour(const Behaviour& other);
+    ~Behaviour() override;
+
+    bool enabled() const { return enabled_; }
+    /// Enables or disables the behaviour: no per-frame hooks while disabled; routines go on.
+    void setEnabled(bool enabled);
+    bool isActiveAndEnabled() const { return activeAndEnabled_; }
+    bool hasStarted() const { return started_; }
+
+    /// Runs `routine` up to its first wait and keeps it until it ends. Refused (with a logged
+    /// warning) when the object is not active in the hierarchy.
+    void startRoutine(Routine routine);
+    /// Ends every routine of this behaviour.
+    void stopAllRoutines();
+    std::size_t runningRoutines() const;
+
+    // ---- lifecycle hooks (called by the engine) ---------------------------------------
+    virtual void onCreate() {}
+    virtual void onStart() {}
+    virtual void onActivate() {}
+    virtual void onDeactivate() {}
+    virtual void onUpdate() {}
+    virtual void onLateUpdate() {}
+    virtual void onPhysicsStep() {}
+    virtual void onTriggerEnter(Collider& /*other*/) {}
+    virtual void onTriggerStay(Collider& /*other*/) {}
+    virtual void onTriggerExit(Collider& /*other*/) {}
+    virtual void onCollisionEnter(const Collision& /*collision*/) {}
+    virtual void onDestroy() {}
+
+    unsigned hooks() const { return hooks_; }
+    /// Narrows the per-frame passes this behaviour takes part in (a mask of Hooks).
+    void setHooks(unsigned hooks) { hooks_ = hooks; }
+
+private:
+    friend class World;
+    friend class SceneObject;
+
+    // Brings the activation state in line with the object and the enabled flag, calling
+    // onCreate/onActivate/onDeactivate as needed.
+    void syncActivation();
+    void resumeRoutines(World& world);
+    void sweepRoutines();
+
+    bool enabled_ = true;
+    bool created_ = false;
+    bool activeAndEnabled_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;
+    bool inRoutinePass_ = false;
+    unsigned hooks_ = All;
+    std::uint64_t serial_ = 0;  // creation order, for stable passes
+    long slot_ = -1;            // index in the world's active list, -1 when not listed
+    bool pendingListed_ = false;
+    struct RunningRoutine {
+        Routine routine;
+        bool cancelled = false;
+    };
+    std::vector<std::unique_ptr<RunningRoutine>> routines_;
+    bool routineOwnerListed_ = false;
+};
+
+} // namespace hm

@@ -1,0 +1,55 @@
+#pragma once
+// Component: a piece of data or behaviour attached to a SceneObject. Every component type is
+// reflected (reflect/TypeInfo.hpp) so scene files can create it and spawning can copy it; the
+// HM_COMPONENT macro declares the two hooks that ties a class to its description.
+
+#include <string_view>
+
+#include "core/Ref.hpp"
+
+namespace hm {
+
+namespace reflect {
+struct TypeInfo;
+}
+class SceneObject;
+class Transform;
+class World;
+
+class Component : public Lifetime {
+public:
+    Component() = default;
+    Component(const Component& other) : Lifetime(other) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    virtual const reflect::TypeInfo& typeInfo() const = 0;
+
+    /// The object this component is attached to.
+    SceneObject& object() const { return *object_; }
+    Transform& transform() const;
+    /// The world of the object's scene. Only valid for objects in an open scene.
+    World& world() const;
+    /// True once the object is in an open scene (not a template, not detached).
+    bool isLive() const;
+
+private:
+    friend class SceneObject;
+    SceneObject* object_ = nullptr;
+};
+
+} // namespace hm
+
+/// Put at the top of every component class body; the source file defines staticType().
+#define HM_COMPONENT(T)                                                                                 \
+public:                                                                                                 \
+    static const ::hm::reflect::TypeInfo& staticType();                                                 \
+    static constexpr std::string_view staticTypeName() { return #T; }                                   \
+    const ::hm::reflect::TypeInfo& typeInfo() const override { return staticType(); }
+
+/// Put at the top of every asset class body; the source file defines staticType().
+#define HM_ASSET(T)                                                                                     \
+public:                                                                                                 \
+    static const ::hm::reflect::TypeInfo& staticType();                                                 \
+    static constexpr std::string_view staticTypeName() { return #T; }                                   \
+    const ::hm::reflect::TypeInfo* typeInfo() const override { return &staticType(); }

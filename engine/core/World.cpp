@@ -1,0 +1,562 @@
+#include "core/World.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_map>
+
+#include "reflect/TypeInfo.hpp"
+
+namespace hm {
+
+World::World() : World(Settings{}) {}
+
+World::World(Settings settings) : random_(settings.seed) {
+    time_.fixedDeltaTime = settings.fixedDeltaTime;
+    persistent_ = std::make_unique<Scene>("DontDestroyOnLoad");
+    persistent_->world_ = this;
+}
+
+World::~World() {
+    closeAllScenes();
+    if (persistent_) closeScene(*persistent_);
+    persistent_.reset();
+    scenes_.clear();
+}
+
+// ---- services --------------------------------------------------------------------------
+
+void World::addService(std::type_index type, std::unique_ptr<Service> service) {
+    serviceIndex_[type] = service.get();
+    services_.push_back(std::move(service));
+}
+
+void World::forEachService(const std::function<void(Service&)>& f) {
+    // Index loop: a phase may create another service.
+    for (std::size_t i = 0; i < services_.size(); ++i) f(*services_[i]);
+}
+
+// ---- the frame -------------------------------------------------------------------------
+
+void World::run(int frames, float dt) {
+    for (int i = 0; i < frames; ++i) step(dt);
+}
+
+void World::step(float dt) {
+    time_.frameCount += 1;
+    time_.deltaTime = std::max(0.0f, dt) * time_.timeScale;
+    time_.time += time_.deltaTime;
+
+    // 1. loads, hand-overs, starts
+    completeAsyncLoads();
+    forEachService([](Service& s) { s.beginFrame(); });
+    runStarts();
+
+    // 2. physics
+    physicsAccumulator_ += time_.deltaTime;
+    int steps = 0;
+    const double fixed = time_.fixedDeltaTime;
+    while (physicsAccumulator_ + 1e-9 >= fixed && steps < time_.maxPhysicsStepsPerFrame) {
+        physicsAccumulator_ -= fixed;
+        ++steps;
+        time_.fixedTime += fixed;
+        time_.inPhysicsStep = true;
+        mergePending();
+        forEachListed(Behaviour::PhysicsStep, [](Behaviour& b) { b.onPhysicsStep(); });
+        forEachService([&](Service& s) { s.physicsStep(static_cast<float>(fixed)); });
+        time_.inPhysicsStep = false;
+    }
+    if (steps == time_.maxPhysicsStepsPerFrame) physicsAccumulator_ = std::min(physicsAccumulator_, fixed);
+
+    // 3. input
+    forEachService([](Service& s) { s.sampleInput(); });
+
+    // 4. per-frame hooks
+    runStarts();
+    forEachService([&](Service& s) { s.beforeUpdate(time_.deltaTime); });
+    mergePending();
+    forEachListed(Behaviour::Update, [](Behaviour& b) { b.onUpdate(); });
+
+    // 5. routines
+    runRoutines();
+
+    // 6. animation
+    forEachService([&](Service& s) { s.animate(time_.deltaTime); });
+
+    // 7. late per-frame hooks
+    mergePending();
+    forEachListed(Behaviour::LateUpdate, [](Behaviour& b) { b.onLateUpdate(); });
+
+    // 8. render
+    forEachService([](Service& s) { s.render(); });
+
+    // 9. destruction and scene replacement
+    finishFrame();
+    forEachService([](Service& s) { s.endFrame(); });
+}
+
+template <class F> void World::forEachListed(unsigned hook, F&& f) {
+    // The list does not grow during a pass (activations wait in pending_); removals null slots.
+    const std::size_t n = active_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = active_[i];
+        if (b && b->started_ && (b->hooks_ & hook)) f(*b);
+    }
+}
+
+void World::behaviourActivated(Behaviour& b) {
+    if (b.slot_ < 0 && !b.pendingListed_) {
+        b.pendingListed_ = true;
+        pending_.push_back(&b);
+    }
+    if (!b.started_) startQueue_.emplace_back(&b);
+}
+
+void World::behaviourDeactivated(Behaviour& b) {
+    if (b.slot_ >= 0) {
+        active_[static_cast<std::size_t>(b.slot_)] = nullptr;
+        b.slot_ = -1;
+    }
+    if (b.pendingListed_) {
+        std::erase(pending_, &b);
+        b.pendingListed_ = false;
+    }
+}
+
+void World::mergePending() {
+    const bool hasHoles = std::find(active_.begin(), active_.end(), nullptr) != active_.end();
+    if (pending_.empty() && !hasHoles) return;
+    std::erase(active_, nullptr);
+    if (!pending_.empty()) {
+        auto bySerial = [](const Behaviour* a, const Behaviour* b) { return a->serial_ < b->serial_; };
+        std::sort(pending_.begin(), pending_.end(), bySerial);
+        const auto mid = static_cast<std::ptrdiff_t>(active_.size());
+        for (Behaviour* b : pending_) b->pendingListed_ = false;
+        active_.insert(active_.end(), pending_.begin(), pending_.end());
+        pending_.clear();
+        std::inplace_merge(active_.begin(), active_.begin() + mid, active_.end(), bySerial);
+    }
+    for (std::size_t i = 0; i < active_.size(); ++i) active_[i]->slot_ = static_cast<long>(i);
+}
+
+void World::runStarts() {
+    // Starts may activate further behaviours; those start in this same pass.
+    for (int round = 0; round < 64 && !startQueue_.empty(); ++round) {
+        auto queue = std::move(startQueue_);
+        startQueue_.clear();
+        std::sort(queue.begin(), queue.end(), [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) {
+            const auto sa = a ? a->serial_ : 0, sb = b ? b->serial_ : 0;
+            return sa < sb;
+        });
+        for (auto& ref : queue) {
+            Behaviour* b = ref.get();
+            if (!b || b->started_ || !b->activeAndEnabled_ || b->destroyed_) continue;
+            b->started_ = true;
+            b->onStart();
+        }
+    }
+}
+
+void World::routineStarted(Behaviour& b) {
+    if (b.routineOwnerListed_) return;
+    b.routineOwnerListed_ = true;
+    routineOwners_.emplace_back(&b);
+}
+
+void World::runRoutines() {
+    for (std::size_t i = 0; i < routineOwners_.size(); ++i) {
+        Behaviour* b = routineOwners_[i].get();
+        if (b && !b->destroyed_) b->resumeRoutines(*this);
+    }
+    std::erase_if(routineOwners_, [](const Ref<Behaviour>& r) {
+        Behaviour* b = r.get();
+        if (!b) return true;
+        if (!b->routines_.empty()) return false;
+        b->routineOwnerListed_ = false;
+        return true;
+    });
+}
+
+// ---- destruction -----------------------------------------------------------------------
+
+void World::destroy(SceneObject& object, float delaySeconds) {
+    if (delaySeconds > 0.0f) {
+        delayedDestroy_.push_back({Ref<SceneObject>(object), time_.time + delaySeconds});
+        return;
+    }
+    if (object.destroyRequested_) return;
+    object.destroyRequested_ = true;
+    destroyQueue_.emplace_back(object);
+}
+
+void World::destroy(Component& component) {
+    if (&component == &component.object().transform()) {
+        log_.warning("A Transform cannot be destroyed; destroy its object instead");
+        return;
+    }
+    componentDestroyQueue_.emplace_back(component);
+}
+
+
+void World::destroyNow(SceneObject& object) {
+    std::vector<Behaviour*> behaviours;
+    object.forEachInTree([&](SceneObject& o) {
+        for (auto* b : o.getComponents<Behaviour>()) behaviours.push_back(b);
+    });
+    for (Behaviour* b : behaviours) b->stopAllRoutines();
+    for (Behaviour* b : behaviours) {
+        if (b->activeAndEnabled_) {
+            b->activeAndEnabled_ = false;
+            behaviourDeactivated(*b);
+            b->onDeactivate();
+        }
+    }
+    for (Behaviour* b : behaviours) {
+        b->destroyed_ = true;
+        if (b->created_) b->onDestroy();
+    }
+    // onDestroy may have moved things around; find the object's owner now.
+    std::unique_ptr<SceneObject> owned;
+    if (object.parent_) owned = object.parent_->detachChild(object);
+    else if (object.scene_) owned = object.scene_->detachRoot(object);
+    owned.reset();
+}
+
+void World::finishFrame() {
+    for (auto& d : delayedDestroy_)
+        if (d.object && time_.time + 1e-6 >= d.at) destroy(*d.object);
+    std::erase_if(delayedDestroy_, [](const DelayedDestroy& d) { return !d.object || d.object->destroyRequested_; });
+
+    for (std::size_t i = 0; i < componentDestroyQueue_.size(); ++i) {
+        Component* c = componentDestroyQueue_[i].get();
+        if (!c) continue;
+        SceneObject& owner = c->object();
+        if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            b->stopAllRoutines();
+            if (b->activeAndEnabled_) {
+                b->activeAndEnabled_ = false;
+                behaviourDeactivated(*b);
+                b->onDeactivate();
+            }
+            b->destroyed_ = true;
+            if (b->created_) b->onDestroy();
+        }
+        std::erase_if(owner.components_, [&](const auto& p) { return p.get() == c; });
+    }
+    componentDestroyQueue_.clear();
+
+    // onDestroy hooks may ask for more destruction: loop until the queue is empty.
+    while (!destroyQueue_.empty()) {
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& ref : queue)
+            if (SceneObject* o = ref.get()) destroyNow(*o);
+    }
+
+    for (const auto& name : unloadQueue_)
+        if (Scene* s = findScene(name)) closeScene(*s);
+    unloadQueue_.clear();
+
+    auto loads = std::move(endOfFrameLoads_);
+    endOfFrameLoads_.clear();
+    for (auto& load : loads) {
+        if (!sceneFactory_) {
+            log_.error("Scene '" + load.name + "' couldn't be loaded: no scene factory is installed");
+            continue;
+        }
+        auto built = sceneFactory_->build(*this, load.name);
+        if (!built) {
+            log_.error("Scene '" + load.name + "' couldn't be loaded: " + built.error());
+            continue;
+        }
+        openBuilt(std::move(built).value(), load.mode);
+    }
+    mergePending();
+}
+
+// ---- scenes ----------------------------------------------------------------------------
+
+Scene& World::openScene(std::unique_ptr<Scene> scene) {
+    Scene& ref = *scene;
+    openBuilt(std::move(scene), LoadMode::Additive);
+    return ref;
+}
+
+void World::openBuilt(std::unique_ptr<Scene> scene, LoadMode mode) {
+    if (mode == LoadMode::Single) closeAllScenes();
+    Scene& ref = *scene;
+    ref.world_ = this;
+    scenes_.push_back(std::move(scene));
+    forEachService([&](Service& s) { s.sceneOpened(ref); });
+    for (std::size_t i = 0; i < ref.roots_.size(); ++i) activateTree(*ref.roots_[i]);
+}
+
+void World::activateTree(SceneObject& root) {
+    root.setScene(root.scene_);
+    root.refreshActivation();
+}
+
+void World::closeScene(Scene& scene) {
+    forEachService([&](Service& s) { s.sceneClosing(scene); });
+    // Hooks of the whole scene first, then free it.
+    std::vector<Behaviour*> behaviours;
+    for (auto& r : scene.roots_)
+        r->forEachInTree([&](SceneObject& o) {
+            for (auto* b : o.getComponents<Behaviour>()) behaviours.push_back(b);
+        });
+    for (Behaviour* b : behaviours) b->stopAllRoutines();
+    for (Behaviour* b : behaviours)
+        if (b->activeAndEnabled_) {
+            b->activeAndEnabled_ = false;
+            behaviourDeactivated(*b);
+            b->onDeactivate();
+        }
+    for (Behaviour* b : behaviours) {
+        b->destroyed_ = true;
+        if (b->created_) b->onDestroy();
+    }
+    if (&scene == persistent_.get()) {
+        scene.roots_.clear();
+        return;
+    }
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.get() == &scene; });
+    if (it != scenes_.end()) {
+        auto owned = std::move(*it);
+        scenes_.erase(it);
+        owned->world_ = nullptr;
+        owned.reset();
+    }
+    mergePending();
+}
+
+void World::closeAllScenes() {
+    while (!scenes_.empty()) closeScene(*scenes_.front());
+}
+
+Result<Scene*> World::loadSceneNow(const std::string& nameOrPath, LoadMode mode) {
+    if (!sceneFactory_) return fail("no scene factory is installed");
+    auto built = sceneFactory_->build(*this, nameOrPath);
+    if (!built) return fail(built.error());
+    Scene* s = built->get();
+    openBuilt(std::move(built).value(), mode);
+    mergePending();
+    return s;
+}
+
+void World::loadScene(const std::string& nameOrPath, LoadMode mode) {
+    endOfFrameLoads_.push_back({nameOrPath, mode, AsyncOperation{}, false, nullptr});
+}
+
+AsyncOperation World::loadSceneAsync(const std::string& nameOrPath, LoadMode mode) {
+    AsyncOperation op;
+    asyncLoads_.push_back({nameOrPath, mode, op, true, nullptr});
+    return op;
+}
+
+void World::completeAsyncLoads() {
+    if (asyncLoads_.empty()) return;
+    auto loads = std::move(asyncLoads_);
+    asyncLoads_.clear();
+    for (auto& load : loads) {
+        if (!load.built) {
+            auto built = sceneFactory_ ? sceneFactory_->build(*this, load.name)
+                                       : Result<std::unique_ptr<Scene>>(fail("no scene factory is installed"));
+            if (!built) {
+                log_.error("Scene '" + load.name + "' couldn't be loaded: " + built.error());
+                load.op.complete(OperationStatus::Failed, built.error());
+                continue;
+            }
+            load.built = std::move(built).value();
+            load.op.setProgress(0.9f);
+            asyncLoads_.push_back(std::move(load));
+        } else {
+            openBuilt(std::move(load.built), load.mode);
+            load.op.complete();
+        }
+    }
+    mergePending();
+}
+
+bool World::unloadScene(std::string_view name) {
+    if (!findScene(name)) return false;
+    unloadQueue_.emplace_back(name);
+    return true;
+}
+
+std::vector<Scene*> World::openScenes() const {
+    std::vector<Scene*> out;
+    for (const auto& s : scenes_) out.push_back(s.get());
+    return out;
+}
+
+Scene* World::findScene(std::string_view name) const {
+    for (const auto& s : scenes_)
+        if (s->name() == name) return s.get();
+    return nullptr;
+}
+
+Scene& World::persistentScene() { return *persistent_; }
+
+Scene* World::activeScene() const { return scenes_.empty() ? persistent_.get() : scenes_.back().get(); }
+
+// ---- objects ---------------------------------------------------------------------------
+
+void World::keepAlive(SceneObject& object) {
+    SceneObject& root = object.root();
+    if (root.scene_ == persistent_.get() || !root.scene_) return;
+    auto owned = root.scene_->detachRoot(root);
+    if (!owned) return;
+    owned->setScene(persistent_.get());
+    persistent_->roots_.push_back(std::move(owned));
+}
+
+SceneObject& World::spawn(const SceneObject& original) {
+    return spawn(original, original.transform().position(), original.transform().rotation());
+}
+
+SceneObject& World::spawn(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                          SceneObject* parent) {
+    assert(tmpl.root);
+    return spawn(*tmpl.root, position, rotation, parent);
+}
+
+SceneObject& World::spawn(const SceneObject& original, const glm::vec3& position, const glm::quat& rotation,
+                          SceneObject* parent) {
+    auto copy = std::make_unique<SceneObject>(original);
+    remapReferences(*copy, original);
+    if (parent) {
+        copy->transform().localPosition = parent->transform().inverseTransformPoint(position);
+        copy->transform().localRotation = glm::normalize(glm::inverse(parent->transform().rotation()) * rotation);
+        return parent->addChild(std::move(copy));
+    }
+    copy->transform().localPosition = position;
+    copy->transform().localRotation = rotation;
+    return activeScene()->addRoot(std::move(copy));
+}
+
+namespace {
+struct CloneMap {
+    std::unordered_map<const SceneObject*, SceneObject*> objects;
+    std::unordered_map<const Component*, Component*> components;
+};
+
+void mapTrees(const SceneObject& original, SceneObject& copy, CloneMap& map) {
+    map.objects[&original] = &copy;
+    const auto oc = original.components();
+    const auto cc = copy.components();
+    for (std::size_t i = 0; i < oc.size() && i < cc.size(); ++i) map.components[oc[i].get()] = cc[i].get();
+    for (std::size_t i = 0; i < original.childCount() && i < copy.childCount(); ++i)
+        mapTrees(original.child(i), copy.child(i), map);
+}
+
+void remapField(const reflect::FieldAccess& access, void* field, const CloneMap& map) {
+    using reflect::Kind;
+    switch (access.kind) {
+    case Kind::Object:
+        if (auto it = map.objects.find(access.getObject(field)); it != map.objects.end())
+            access.setObject(field, it->second);
+        break;
+    case Kind::Component:
+        if (auto it = map.components.find(access.getComponent(field)); it != map.components.end())
+            (void)access.setComponent(field, it->second);
+        break;
+    case Kind::List:
+        if (access.element->kind == Kind::Object || access.element->kind == Kind::Component ||
+            access.element->kind == Kind::List) {
+            const std::size_t n = access.size(field);
+            for (std::size_t i = 0; i < n; ++i) remapField(*access.element, access.at(field, i), map);
+        }
+        break;
+    default: break;
+    }
+}
+} // namespace
+
+void World::remapReferences(SceneObject& copyRoot, const SceneObject& originalRoot) {
+    CloneMap map;
+    mapTrees(originalRoot, copyRoot, map);
+    copyRoot.forEachInTree([&](SceneObject& o) {
+        for (const auto& c : o.components()) {
+            for (const auto& f : c->typeInfo().fields) {
+                const auto k = f.access.kind;
+                if (k != reflect::Kind::Object && k != reflect::Kind::Component && k != reflect::Kind::List) continue;
+                remapField(f.access, f.address(static_cast<void*>(c.get())), map);
+            }
+        }
+    });
+}
+
+// ---- lookups ---------------------------------------------------------------------------
+
+namespace {
+template <class F> bool visitActive(SceneObject& o, F& f) {
+    if (!o.activeInHierarchy() || o.isDestroyRequested()) return false;
+    if (f(o)) return true;
+    for (const auto& c : o.children())
+        if (visitActive(*c, f)) return true;
+    return false;
+}
+} // namespace
+
+void World::forEachActiveObject(const std::function<void(SceneObject&)>& f) const {
+    auto visit = [&](SceneObject& o) {
+        f(o);
+        return false;
+    };
+    for (const auto& s : scenes_)
+        for (const auto& r : s->roots_) visitActive(*r, visit);
+    for (const auto& r : persistent_->roots_) visitActive(*r, visit);
+}
+
+SceneObject* World::find(std::string_view nameOrPath) const {
+    const auto slash = nameOrPath.find('/');
+    SceneObject* found = nullptr;
+    auto match = [&](SceneObject& o) {
+        if (slash == std::string_view::npos) {
+            if (o.name() == nameOrPath) found = &o;
+        } else if (!o.parent() && o.name() == nameOrPath.substr(0, slash)) {
+            SceneObject* c = o.findChild(nameOrPath.substr(slash + 1));
+            if (c && c->activeInHierarchy()) found = c;
+        }
+        return found != nullptr;
+    };
+    for (const auto& s : scenes_)
+        for (const auto& r : s->roots_)
+            if (visitActive(*r, match)) return found;
+    for (const auto& r : persistent_->roots_)
+        if (visitActive(*r, match)) return found;
+    return nullptr;
+}
+
+SceneObject* World::findWithTag(std::string_view tag) const {
+    SceneObject* found = nullptr;
+    auto match = [&](SceneObject& o) {
+        if (o.tag() == tag) found = &o;
+        return found != nullptr;
+    };
+    for (const auto& s : scenes_)
+        for (const auto& r : s->roots_)
+            if (visitActive(*r, match)) return found;
+    for (const auto& r : persistent_->roots_)
+        if (visitActive(*r, match)) return found;
+    return nullptr;
+}
+
+std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    forEachActiveObject([&](SceneObject& o) {
+        if (o.tag() == tag) out.push_back(&o);
+    });
+    return out;
+}
+
+bool World::invoke(Component& target, std::string_view operation, const reflect::Value& arg) {
+    const auto* op = target.typeInfo().findOperation(operation);
+    if (!op) {
+        log_.warning("'" + target.typeInfo().name + "' has no operation '" + std::string(operation) + "'");
+        return false;
+    }
+    op->invoke(static_cast<void*>(&target), arg);
+    return true;
+}
+
+} // namespace hm

@@ -1,0 +1,206 @@
+#pragma once
+// World: everything one running game owns — the open scenes, the clock, the seeded random
+// generator, the log, the type registry and the services — and the frame loop (step()).
+// There are no globals: two worlds can run side by side in one process.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "core/AsyncOperation.hpp"
+#include "core/Behaviour.hpp"
+#include "core/Log.hpp"
+#include "core/Random.hpp"
+#include "core/Result.hpp"
+#include "core/Scene.hpp"
+#include "core/Service.hpp"
+#include "core/Time.hpp"
+#include "reflect/Registry.hpp"
+
+namespace hm {
+
+/// Builds scenes by name or path; the scene module provides the one that reads scene files.
+class SceneFactory {
+public:
+    virtual ~SceneFactory() = default;
+    /// A new, closed scene. Fails with a message naming what was wrong.
+    virtual Result<std::unique_ptr<Scene>> build(World& world, const std::string& nameOrPath) = 0;
+    /// True when a scene of this name can be built.
+    virtual bool has(const std::string& nameOrPath) const = 0;
+};
+
+enum class LoadMode { Single, Additive };
+
+class World {
+public:
+    struct Settings {
+        std::uint64_t seed = 1;
+        float fixedDeltaTime = 0.02f;
+    };
+    World();
+    explicit World(Settings settings);
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World();
+
+    // ---- the frame ---------------------------------------------------------------------
+    /// Advances one frame of `dt` seconds (see Behaviour.hpp for the order inside). [Limit: >= 0]
+    void step(float dt);
+    /// Steps `frames` frames of `dt` each.
+    void run(int frames, float dt);
+
+    const Time& time() const { return time_; }
+    Time& time() { return time_; }
+    Random& random() { return random_; }
+    Log& log() { return log_; }
+    reflect::Registry& types() { return types_; }
+    const reflect::Registry& types() const { return types_; }
+
+    // ---- services ----------------------------------------------------------------------
+    /// The service of type T, created (as T(World&)) on first use.
+    template <class T> T& service() {
+        if (auto* s = findService<T>()) return *s;
+        auto owned = std::make_unique<T>(*this);
+        T& ref = *owned;
+        addService(std::type_index(typeid(T)), std::move(owned));
+        return ref;
+    }
+    template <class T> T* findService() const {
+        auto it = serviceIndex_.find(std::type_index(typeid(T)));
+        return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // ---- scenes ------------------------------------------------------------------------
+    void setSceneFactory(std::unique_ptr<SceneFactory> factory) { sceneFactory_ = std::move(factory); }
+    SceneFactory* sceneFactory() const { return sceneFactory_.get(); }
+    /// Opens an already built scene now (tests and code-built scenes).
+    Scene& openScene(std::unique_ptr<Scene> scene);
+    /// Builds and opens a scene now, replacing the open ones in Single mode.
+    Result<Scene*> loadSceneNow(const std::string& nameOrPath, LoadMode mode = LoadMode::Single);
+    /// Loads a scene at the end of this frame (replacing the open ones in Single mode).
+    void loadScene(const std::string& nameOrPath, LoadMode mode = LoadMode::Single);
+    /// Loads a scene over the next frames: built in the next frame (progress 0.9), opened in the
+    /// one after (progress 1, done). A failed build completes the operation as Failed.
+    AsyncOperation loadSceneAsync(const std::string& nameOrPath, LoadMode mode = LoadMode::Single);
+    /// Closes the open scene with this name at the end of the frame. False when none is open.
+    bool unloadScene(std::string_view name);
+    /// Open scenes, oldest first; the persistent scene is not among them.
+    std::vector<Scene*> openScenes() const;
+    Scene* findScene(std::string_view name) const;
+    /// The scene that holds objects kept alive across loads.
+    Scene& persistentScene();
+    /// The most recently opened scene (where spawns without a parent go).
+    Scene* activeScene() const;
+
+    // ---- objects -----------------------------------------------------------------------
+    /// Keeps a root object (and its tree) alive across scene loads.
+    void keepAlive(SceneObject& object);
+    /// Destroys the object at the end of this frame (or `delaySeconds` of game time later).
+    void destroy(SceneObject& object, float delaySeconds = 0.0f);
+    /// Removes a component at the end of this frame.
+    void destroy(Component& component);
+    /// A live copy of `original` (an object or a template root) at a world pose, under
+    /// `parent` or at the root of the active scene. References inside the copied tree point at
+    /// the copies.
+    SceneObject& spawn(const SceneObject& original, const glm::vec3& position, const glm::quat& rotation,
+                       SceneObject* parent = nullptr);
+    SceneObject& spawn(const SceneObject& original);
+    SceneObject& spawn(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                       SceneObject* parent = nullptr);
+
+    // ---- lookups (active objects only, all open scenes and the persistent scene) -----------
+    /// The first active object with this name, or with this path ("HQ/Menu").
+    SceneObject* find(std::string_view nameOrPath) const;
+    SceneObject* findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    /// The first active-and-enabled behaviour of type T in the open scenes.
+    template <class T> T* findObjectOfType() const {
+        T* found = nullptr;
+        forEachActiveObject([&](SceneObject& o) {
+            if (found) return;
+            if (auto* t = o.getComponent<T>()) found = t;
+        });
+        return found;
+    }
+    template <class T> std::vector<T*> findObjectsOfType() const {
+        std::vector<T*> out;
+        forEachActiveObject([&](SceneObject& o) {
+            for (auto* t : o.getComponents<T>()) out.push_back(t);
+        });
+        return out;
+    }
+    void forEachActiveObject(const std::function<void(SceneObject&)>& f) const;
+
+    /// Calls a reflected public operation by name on a component (UI buttons, event triggers).
+    /// False (with a warning) when the component has no such operation.
+    bool invoke(Component& target, std::string_view operation, const reflect::Value& arg = {});
+
+    // ---- for engine internals ----------------------------------------------------------
+    void behaviourActivated(Behaviour& b);
+    void behaviourDeactivated(Behaviour& b);
+    void routineStarted(Behaviour& b);
+    std::uint64_t nextSerial() { return ++serial_; }
+    void forEachService(const std::function<void(Service&)>& f);
+
+private:
+    void addService(std::type_index type, std::unique_ptr<Service> service);
+    void runStarts();
+    void mergePending();
+    template <class F> void forEachListed(unsigned hook, F&& f);
+    void runRoutines();
+    void finishFrame();
+    void completeAsyncLoads();
+    void closeScene(Scene& scene);
+    void closeAllScenes();
+    void openBuilt(std::unique_ptr<Scene> scene, LoadMode mode);
+    void activateTree(SceneObject& root);
+    void destroyNow(SceneObject& object);
+    void remapReferences(SceneObject& copyRoot, const SceneObject& originalRoot);
+
+    Time time_;
+    Random random_;
+    Log log_;
+    reflect::Registry types_;
+    std::unique_ptr<SceneFactory> sceneFactory_;
+
+    std::vector<std::unique_ptr<Service>> services_;
+    std::map<std::type_index, Service*> serviceIndex_;
+
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    std::unique_ptr<Scene> persistent_;
+
+    std::uint64_t serial_ = 0;
+    std::vector<Behaviour*> active_;  // sorted by serial; null = removed, compacted at frame end
+    std::vector<Behaviour*> pending_; // activated since the last merge
+    std::vector<Ref<Behaviour>> startQueue_;
+    std::vector<Ref<Behaviour>> routineOwners_;
+
+    struct DelayedDestroy {
+        Ref<SceneObject> object;
+        double at;
+    };
+    std::vector<Ref<SceneObject>> destroyQueue_;
+    std::vector<DelayedDestroy> delayedDestroy_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+
+    struct PendingLoad {
+        std::string name;
+        LoadMode mode;
+        AsyncOperation op;
+        bool async = false;
+        std::unique_ptr<Scene> built; // async: built, waiting to open
+    };
+    std::vector<PendingLoad> endOfFrameLoads_;
+    std::vector<PendingLoad> asyncLoads_;
+    std::vector<std::string> unloadQueue_;
+    double physicsAccumulator_ = 0.0;
+};
+
+} // namespace hm

@@ -1,0 +1,264 @@
+#pragma once
+// reflect: component and asset types, their fields and their public operations, by name.
+//
+// Scene files set fields by name, UI buttons and event triggers call operations by name, and
+// spawning remaps the references inside a copied object tree: all three go through the
+// descriptions here. A type describes itself once, in its own source file:
+//
+//     const reflect::TypeInfo& ZombieLogic::staticType() {
+//         static const auto info = reflect::TypeBuilder<ZombieLogic>("ZombieLogic")
+//             .field("life", &ZombieLogic::life)
+//             .operation("PlayAction", &ZombieLogic::startPlayAction)
+//             .build();
+//         return info;
+//     }
+//
+// The description is built once and never changes, so it is safe to share between worlds.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "core/Asset.hpp"
+#include "core/Ref.hpp"
+
+namespace hm {
+class Component;
+class SceneObject;
+} // namespace hm
+
+namespace hm::reflect {
+
+/// What a field holds, as far as scene files and cloning care.
+enum class Kind { Bool, Int, Float, String, Vec2, Vec3, Vec4, Object, Component, Asset, List };
+
+/// The argument of a public operation: none, or one int, float, bool or string.
+using Value = std::variant<std::monostate, int, float, bool, std::string>;
+enum class ArgKind { None, Int, Float, Bool, String };
+
+struct FieldInfo;
+
+/// Type-erased access to one field, given the address of the field itself.
+struct FieldAccess {
+    Kind kind = Kind::Int;
+    /// Component type name for Kind::Component; asset type name for Kind::Asset ("" = any).
+    std::string refType;
+
+    // Kind::Object
+    std::function<SceneObject*(const void* field)> getObject;
+    std::function<void(void* field, SceneObject*)> setObject;
+    // Kind::Component: set returns false when the component is not of the field's type.
+    std::function<Component*(const void* field)> getComponent;
+    std::function<bool(void* field, Component*)> setComponent;
+    // Kind::Asset: set returns false when the asset is not of the field's type.
+    std::function<bool(void* field, std::shared_ptr<Asset>)> setAsset;
+    // Kind::List
+    std::shared_ptr<const FieldAccess> element;
+    std::function<std::size_t(const void* field)> size;
+    std::function<void(void* field, std::size_t)> resize;
+    std::function<void*(void* field, std::size_t)> at;
+};
+
+struct FieldInfo {
+    std::string name;
+    FieldAccess access;
+    /// Address of the field inside an object of the owning type (passed as its base pointer:
+    /// Component* for components, Asset* for assets).
+    std::function<void*(void* object)> address;
+};
+
+struct OperationInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(void* object, const Value&)> invoke;
+};
+
+struct TypeInfo {
+    std::string name;
+    bool isAsset = false;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+    std::function<std::unique_ptr<Component>()> createComponent;
+    std::function<std::unique_ptr<Component>(const Component&)> cloneComponent;
+    std::function<std::shared_ptr<Asset>()> createAsset;
+
+    const FieldInfo* findField(std::string_view n) const {
+        for (const auto& f : fields)
+            if (f.name == n) return &f;
+        return nullptr;
+    }
+    const OperationInfo* findOperation(std::string_view n) const {
+        for (const auto& o : operations)
+            if (o.name == n) return &o;
+        return nullptr;
+    }
+};
+
+// ---- field traits: how each C++ member type maps to a Kind -------------------------------
+
+inline FieldAccess accessOf(Kind kind, std::string refType = {}) {
+    FieldAccess a;
+    a.kind = kind;
+    a.refType = std::move(refType);
+    return a;
+}
+
+template <class M, class = void> struct FieldTraits;
+
+template <> struct FieldTraits<bool> {
+    static FieldAccess access() { return accessOf(Kind::Bool); }
+};
+template <> struct FieldTraits<int> {
+    static FieldAccess access() { return accessOf(Kind::Int); }
+};
+template <> struct FieldTraits<float> {
+    static FieldAccess access() { return accessOf(Kind::Float); }
+};
+template <> struct FieldTraits<std::string> {
+    static FieldAccess access() { return accessOf(Kind::String); }
+};
+template <> struct FieldTraits<glm::vec2> {
+    static FieldAccess access() { return accessOf(Kind::Vec2); }
+};
+template <> struct FieldTraits<glm::vec3> {
+    static FieldAccess access() { return accessOf(Kind::Vec3); }
+};
+template <> struct FieldTraits<glm::vec4> {
+    static FieldAccess access() { return accessOf(Kind::Vec4); }
+};
+template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static_assert(sizeof(E) == sizeof(int), "reflected enums are stored as int");
+    static FieldAccess access() { return accessOf(Kind::Int); }
+};
+
+template <> struct FieldTraits<Ref<SceneObject>> {
+    static FieldAccess access() {
+        FieldAccess a = accessOf(Kind::Object);
+        a.getObject = [](const void* f) { return static_cast<const Ref<SceneObject>*>(f)->get(); };
+        a.setObject = [](void* f, SceneObject* o) { static_cast<Ref<SceneObject>*>(f)->reset(o); };
+        return a;
+    }
+};
+
+template <class C>
+struct FieldTraits<Ref<C>, std::enable_if_t<!std::is_same_v<C, SceneObject>>> {
+    static FieldAccess access() {
+        FieldAccess a = accessOf(Kind::Component, std::string(C::staticTypeName()));
+        a.getComponent = [](const void* f) -> Component* { return static_cast<const Ref<C>*>(f)->get(); };
+        a.setComponent = [](void* f, Component* c) {
+            auto* typed = dynamic_cast<C*>(c);
+            if (c && !typed) return false;
+            static_cast<Ref<C>*>(f)->reset(typed);
+            return true;
+        };
+        return a;
+    }
+};
+
+template <class A> struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
+    static FieldAccess access() {
+        FieldAccess a = accessOf(Kind::Asset);
+        if constexpr (!std::is_same_v<A, Asset>) a.refType = std::string(A::staticTypeName());
+        a.setAsset = [](void* f, std::shared_ptr<Asset> asset) {
+            auto typed = std::dynamic_pointer_cast<A>(asset);
+            if (asset && !typed) return false;
+            *static_cast<std::shared_ptr<A>*>(f) = std::move(typed);
+            return true;
+        };
+        return a;
+    }
+};
+
+template <class E> struct FieldTraits<std::vector<E>> {
+    static FieldAccess access() {
+        FieldAccess a = accessOf(Kind::List);
+        a.element = std::make_shared<const FieldAccess>(FieldTraits<E>::access());
+        a.size = [](const void* f) { return static_cast<const std::vector<E>*>(f)->size(); };
+        a.resize = [](void* f, std::size_t n) { static_cast<std::vector<E>*>(f)->resize(n); };
+        a.at = [](void* f, std::size_t i) -> void* { return &(*static_cast<std::vector<E>*>(f))[i]; };
+        return a;
+    }
+};
+
+template <class Arg> constexpr ArgKind argKind() {
+    using A = std::remove_cvref_t<Arg>;
+    if constexpr (std::is_same_v<A, int>) return ArgKind::Int;
+    else if constexpr (std::is_same_v<A, float>) return ArgKind::Float;
+    else if constexpr (std::is_same_v<A, bool>) return ArgKind::Bool;
+    else {
+        static_assert(std::is_same_v<A, std::string>, "operations take int, float, bool or string");
+        return ArgKind::String;
+    }
+}
+
+/// Builds the TypeInfo of T (a Component or an Asset).
+template <class T> class TypeBuilder {
+    using Base = std::conditional_t<std::is_base_of_v<Asset, T>, Asset, Component>;
+
+public:
+    explicit TypeBuilder(std::string name) {
+        info_.name = std::move(name);
+        info_.isAsset = std::is_base_of_v<Asset, T>;
+        if constexpr (std::is_base_of_v<Asset, T>) {
+            info_.createAsset = [] { return std::make_shared<T>(); };
+        } else {
+            if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+                info_.createComponent = [] { return std::make_unique<T>(); };
+                info_.cloneComponent = [](const Component& c) {
+                    return std::make_unique<T>(static_cast<const T&>(c));
+                };
+            }
+        }
+    }
+
+    /// Takes over the fields and operations of a base type (colliders share "isTrigger").
+    TypeBuilder& inherit(const TypeInfo& base) {
+        for (const auto& f : base.fields) info_.fields.push_back(f);
+        for (const auto& o : base.operations) info_.operations.push_back(o);
+        return *this;
+    }
+
+    template <class M, class Owner> TypeBuilder& field(std::string name, M Owner::*member) {
+        static_assert(std::is_base_of_v<Owner, T>);
+        FieldInfo f;
+        f.name = std::move(name);
+        f.access = FieldTraits<M>::access();
+        f.address = [member](void* object) -> void* {
+            T* self = static_cast<T*>(static_cast<Base*>(object));
+            return &(static_cast<Owner*>(self)->*member);
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    template <class Owner> TypeBuilder& operation(std::string name, void (Owner::*fn)()) {
+        info_.operations.push_back({std::move(name), ArgKind::None, [fn](void* object, const Value&) {
+                                        T* self = static_cast<T*>(static_cast<Base*>(object));
+                                        (static_cast<Owner*>(self)->*fn)();
+                                    }});
+        return *this;
+    }
+
+    template <class Owner, class Arg> TypeBuilder& operation(std::string name, void (Owner::*fn)(Arg)) {
+        using A = std::remove_cvref_t<Arg>;
+        info_.operations.push_back({std::move(name), argKind<Arg>(), [fn](void* object, const Value& v) {
+                                        T* self = static_cast<T*>(static_cast<Base*>(object));
+                                        const A* arg = std::get_if<A>(&v);
+                                        (static_cast<Owner*>(self)->*fn)(arg ? *arg : A{});
+                                    }});
+        return *this;
+    }
+
+    TypeInfo build() { return std::move(info_); }
+
+private:
+    TypeInfo info_;
+};
+
+} // namespace hm::reflect

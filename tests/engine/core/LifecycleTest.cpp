@@ -1,0 +1,167 @@
+// Pins the frame order and the lifecycle hooks every game component relies on.
+
+#include <gtest/gtest.h>
+
+#include "Spy.hpp"
+
+using namespace hm;
+using hm::test::Spy;
+
+namespace {
+
+struct Fixture {
+    World world;
+    std::vector<std::string> journal;
+    Scene* scene = nullptr;
+
+    Fixture() { scene = &world.openScene(std::make_unique<Scene>("Test")); }
+
+    Spy& spyOn(SceneObject& o, std::string label) {
+        auto s = std::make_unique<Spy>();
+        s->label = std::move(label);
+        s->journal = &journal;
+        return static_cast<Spy&>(o.addComponent(std::move(s)));
+    }
+    std::vector<std::string> take() { return std::exchange(journal, {}); }
+};
+
+using Lines = std::vector<std::string>;
+
+} // namespace
+
+TEST(Lifecycle, CreateAndActivateAtOnceStartBeforeFirstUpdate) {
+    Fixture f;
+    auto& o = f.scene->createObject("A");
+    f.spyOn(o, "a");
+    EXPECT_EQ(f.take(), (Lines{"a.create", "a.activate"}));
+    f.world.step(0.02f);
+    EXPECT_EQ(f.take(), (Lines{"a.start", "a.physics", "a.update", "a.late"}));
+    f.world.step(0.02f);
+    EXPECT_EQ(f.take(), (Lines{"a.physics", "a.update", "a.late"}));
+}
+
+TEST(Lifecycle, InactiveObjectGetsNoHooksUntilActivated) {
+    Fixture f;
+    auto& o = f.scene->createObject("A");
+    o.setActive(false);
+    f.spyOn(o, "a");
+    f.world.step(1 / 60.0f);
+    EXPECT_TRUE(f.take().empty());
+    o.setActive(true);
+    EXPECT_EQ(f.take(), (Lines{"a.create", "a.activate"}));
+    o.setActive(false);
+    o.setActive(true);
+    EXPECT_EQ(f.take(), (Lines{"a.deactivate", "a.activate"}));
+    f.world.step(1 / 60.0f);
+    EXPECT_EQ(f.take().front(), "a.start");
+}
+
+TEST(Lifecycle, DisabledBehaviourIsCreatedButNotActivated) {
+    Fixture f;
+    auto& o = f.scene->createObject("A");
+    o.setActive(false);
+    auto& s = f.spyOn(o, "a");
+    s.setEnabled(false);
+    o.setActive(true);
+    EXPECT_EQ(f.take(), (Lines{"a.create"}));
+    f.world.step(1 / 60.0f);
+    EXPECT_TRUE(f.take().empty());
+    s.setEnabled(true);
+    EXPECT_EQ(f.take(), (Lines{"a.activate"}));
+}
+
+TEST(Lifecycle, ParentDeactivationReachesChildren) {
+    Fixture f;
+    auto& parent = f.scene->createObject("P");
+    auto& child = f.scene->createObject("C", &parent);
+    f.spyOn(child, "c");
+    f.take();
+    parent.setActive(false);
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_EQ(f.take(), (Lines{"c.deactivate"}));
+    child.setActive(false);
+    parent.setActive(true);
+    EXPECT_TRUE(f.take().empty()) << "a child inactive by itself stays inactive";
+}
+
+TEST(Lifecycle, PassesRunInCreationOrder) {
+    Fixture f;
+    auto& a = f.scene->createObject("A");
+    auto& b = f.scene->createObject("B");
+    f.spyOn(b, "b");
+    f.spyOn(a, "a");
+    b.setActive(false);
+    b.setActive(true); // re-activation must not move b behind a
+    f.world.step(0.0f);
+    f.take();
+    f.world.step(0.0f);
+    EXPECT_EQ(f.take(), (Lines{"b.update", "a.update", "b.late", "a.late"}));
+}
+
+TEST(Lifecycle, DestroyTakesEffectAtEndOfFrame) {
+    Fixture f;
+    auto& o = f.scene->createObject("A");
+    auto& s = f.spyOn(o, "a");
+    Ref<SceneObject> ref(o);
+    Ref<Spy> spyRef(s);
+    f.world.step(0.0f);
+    f.take();
+    f.world.destroy(o);
+    EXPECT_TRUE(ref) << "still there until the end of the frame";
+    f.world.step(0.0f);
+    EXPECT_EQ(f.take(), (Lines{"a.update", "a.late", "a.deactivate", "a.destroy"}));
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(spyRef);
+}
+
+TEST(Lifecycle, DelayedDestroyWaitsGameTime) {
+    Fixture f;
+    auto& o = f.scene->createObject("A");
+    Ref<SceneObject> ref(o);
+    f.world.destroy(o, 5.0f);
+    for (int i = 0; i < 299; ++i) f.world.step(1 / 60.0f);
+    EXPECT_TRUE(ref);
+    f.world.step(1 / 60.0f);
+    EXPECT_FALSE(ref) << "gone in the frame 5 s of game time later";
+}
+
+TEST(Lifecycle, PhysicsStepsFollowTheFixedStep) {
+    World world(World::Settings{.seed = 1, .fixedDeltaTime = 0.02f});
+    std::vector<std::string> journal;
+    auto& scene = world.openScene(std::make_unique<Scene>("T"));
+    auto& o = scene.createObject("A");
+    auto spy = std::make_unique<Spy>();
+    spy->journal = &journal;
+    spy->setHooks(Behaviour::PhysicsStep);
+    o.addComponent(std::move(spy));
+    int total = 0;
+    for (int i = 0; i < 60; ++i) {
+        world.step(1 / 60.0f);
+    }
+    for (auto& l : journal) total += l == "spy.physics";
+    EXPECT_EQ(total, 50) << "one second of frames is 50 steps of 0.02 s";
+}
+
+TEST(Lifecycle, StartRunsForObjectActivatedDuringUpdateInNextFrame) {
+    Fixture f;
+    auto& later = f.scene->createObject("Later");
+    later.setActive(false);
+    f.spyOn(later, "l");
+    struct Activator : Spy {
+        SceneObject* target = nullptr;
+        void onUpdate() override {
+            if (target) target->setActive(true);
+            target = nullptr;
+        }
+    };
+    f.world.step(0.0f);
+    f.take();
+    auto act = std::make_unique<Activator>();
+    act->target = &later;
+    f.scene->createObject("Act").addComponent(std::move(act));
+    f.world.step(0.0f);
+    EXPECT_EQ(f.take(), (Lines{"l.create", "l.activate"})) << "no update before its start";
+    f.world.step(0.0f);
+    EXPECT_EQ(f.take(), (Lines{"l.start", "l.update", "l.late"}));
+}
