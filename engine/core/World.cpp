@@ -461,10 +461,13 @@ void remapField(const reflect::FieldAccess& access, void* field, const CloneMap&
         break;
     case Kind::List:
         if (access.element->kind == Kind::Object || access.element->kind == Kind::Component ||
-            access.element->kind == Kind::List) {
+            access.element->kind == Kind::List || access.element->kind == Kind::Struct) {
             const std::size_t n = access.size(field);
             for (std::size_t i = 0; i < n; ++i) remapField(*access.element, access.at(field, i), map);
         }
+        break;
+    case Kind::Struct:
+        for (const auto& sub : access.structType->fields) remapField(sub.access, sub.address(field), map);
         break;
     default: break;
     }
@@ -478,7 +481,9 @@ void World::remapReferences(SceneObject& copyRoot, const SceneObject& originalRo
         for (const auto& c : o.components()) {
             for (const auto& f : c->typeInfo().fields) {
                 const auto k = f.access.kind;
-                if (k != reflect::Kind::Object && k != reflect::Kind::Component && k != reflect::Kind::List) continue;
+                if (k != reflect::Kind::Object && k != reflect::Kind::Component && k != reflect::Kind::List &&
+                    k != reflect::Kind::Struct)
+                    continue;
                 remapField(f.access, f.address(static_cast<void*>(c.get())), map);
             }
         }

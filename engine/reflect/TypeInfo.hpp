@@ -36,13 +36,14 @@ class SceneObject;
 namespace hm::reflect {
 
 /// What a field holds, as far as scene files and cloning care.
-enum class Kind { Bool, Int, Float, String, Vec2, Vec3, Vec4, Object, Component, Asset, List };
+enum class Kind { Bool, Int, Float, String, Vec2, Vec3, Vec4, Object, Component, Asset, List, Struct, Value };
 
 /// The argument of a public operation: none, or one int, float, bool or string.
 using Value = std::variant<std::monostate, int, float, bool, std::string>;
 enum class ArgKind { None, Int, Float, Bool, String };
 
 struct FieldInfo;
+struct TypeInfo;
 
 /// Type-erased access to one field, given the address of the field itself.
 struct FieldAccess {
@@ -63,6 +64,8 @@ struct FieldAccess {
     std::function<std::size_t(const void* field)> size;
     std::function<void(void* field, std::size_t)> resize;
     std::function<void*(void* field, std::size_t)> at;
+    // Kind::Struct: a plain struct with its own description (a button's on-click binding).
+    const TypeInfo* structType = nullptr;
 };
 
 struct FieldInfo {
@@ -137,6 +140,36 @@ template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static FieldAccess access() { return accessOf(Kind::Int); }
 };
 
+/// A scalar operation argument set from a scene file (number, bool or string).
+template <> struct FieldTraits<Value> {
+    static FieldAccess access() { return accessOf(Kind::Value); }
+};
+
+template <> struct FieldTraits<Ref<Component>> {
+    static FieldAccess access() {
+        FieldAccess a = accessOf(Kind::Component);
+        a.getComponent = [](const void* f) -> Component* { return static_cast<const Ref<Component>*>(f)->get(); };
+        a.setComponent = [](void* f, Component* c) {
+            static_cast<Ref<Component>*>(f)->reset(c);
+            return true;
+        };
+        return a;
+    }
+};
+
+/// Plain structs that describe themselves (static staticType()) nest inside fields and lists.
+template <class S>
+concept ReflectedStruct = requires { S::staticType(); } && !std::is_base_of_v<Component, S> &&
+                          !std::is_base_of_v<Asset, S>;
+
+template <ReflectedStruct S> struct FieldTraits<S> {
+    static FieldAccess access() {
+        FieldAccess a = accessOf(Kind::Struct);
+        a.structType = &S::staticType();
+        return a;
+    }
+};
+
 template <> struct FieldTraits<Ref<SceneObject>> {
     static FieldAccess access() {
         FieldAccess a = accessOf(Kind::Object);
@@ -147,7 +180,7 @@ template <> struct FieldTraits<Ref<SceneObject>> {
 };
 
 template <class C>
-struct FieldTraits<Ref<C>, std::enable_if_t<!std::is_same_v<C, SceneObject>>> {
+struct FieldTraits<Ref<C>, std::enable_if_t<!std::is_same_v<C, SceneObject> && !std::is_same_v<C, Component>>> {
     static FieldAccess access() {
         FieldAccess a = accessOf(Kind::Component, std::string(C::staticTypeName()));
         a.getComponent = [](const void* f) -> Component* { return static_cast<const Ref<C>*>(f)->get(); };
@@ -197,9 +230,10 @@ template <class Arg> constexpr ArgKind argKind() {
     }
 }
 
-/// Builds the TypeInfo of T (a Component or an Asset).
+/// Builds the TypeInfo of T: a Component, an Asset, or a plain struct used inside fields.
 template <class T> class TypeBuilder {
-    using Base = std::conditional_t<std::is_base_of_v<Asset, T>, Asset, Component>;
+    using Base = std::conditional_t<std::is_base_of_v<Asset, T>, Asset,
+                                    std::conditional_t<std::is_base_of_v<Component, T>, Component, T>>;
 
 public:
     explicit TypeBuilder(std::string name) {
@@ -207,7 +241,7 @@ public:
         info_.isAsset = std::is_base_of_v<Asset, T>;
         if constexpr (std::is_base_of_v<Asset, T>) {
             info_.createAsset = [] { return std::make_shared<T>(); };
-        } else {
+        } else if constexpr (std::is_base_of_v<Component, T>) {
             if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
                 info_.createComponent = [] { return std::make_unique<T>(); };
                 info_.cloneComponent = [](const Component& c) {
