@@ -1,0 +1,44 @@
+#pragma once
+// NavMeshSource: marks scene geometry the navigation mesh is built from. Put it next to the
+// physics collider of the ground, ramps and walls. Walkable sources give the surfaces agents
+// walk on; obstacle sources block and carve holes in whatever walkable surface lies under them.
+
+#include "core/Component.hpp"
+
+#include <glm/glm.hpp>
+#include <vector>
+
+namespace hm {
+
+/// The shape of a navigation source, in the object's local space.
+enum class NavShape : int {
+    Box = 0,   ///< a box of `size`, centred on `center`
+    Plane = 1, ///< a flat rectangle of size.x by size.z at `center`, facing local +Y
+    Mesh = 2,  ///< the triangles `indices` over `vertices` (counter-clockwise seen from above = up-facing)
+};
+
+/// What a navigation source contributes.
+enum class NavArea : int {
+    Walkable = 0, ///< up-facing surfaces (within the maximum slope) become walkable
+    Obstacle = 1, ///< solid and never walkable; its footprint is carved out of the mesh
+};
+
+class NavMeshSource : public Component {
+    HM_COMPONENT(NavMeshSource)
+public:
+    NavMeshSource() = default;
+    NavMeshSource(const NavMeshSource&) = default;
+
+    NavShape shape = NavShape::Box;
+    NavArea area = NavArea::Walkable;
+    /// Full extents in local metres (box: x, y, z; plane: x and z). [Limit: >= 0]
+    glm::vec3 size{1.0f, 1.0f, 1.0f};
+    /// Local offset of the shape's centre, metres.
+    glm::vec3 center{0.0f};
+    /// Mesh shape only: local vertex positions, metres.
+    std::vector<glm::vec3> vertices;
+    /// Mesh shape only: three vertex indices per triangle. [Limit: each in [0, vertices.size())]
+    std::vector<int> indices;
+};
+
+} // namespace hm

@@ -1,0 +1,150 @@
+#pragma once
+// nav: the navigation mesh and the crowd that moves NavAgents over it, on Recast/Detour.
+//
+// Navigation is a per-World service. When a scene with NavMeshSources opens it builds a tiled
+// Detour mesh from every open scene's sources (a debug line reports the build time); after that
+// it rebuilds only on request (rebuild()), or when a scene with sources closes. It owns one
+// mesh query and one crowd that every agent shares; the crowd advances once per frame in
+// beforeUpdate (frame step 4, before behaviours' updates). Path requests are spread over
+// frames: at most maxRetargetsPerFrame destinations reach the crowd per frame, and destinations
+// that moved less than retargetThreshold keep the current path.
+
+#include "core/Result.hpp"
+#include "core/Service.hpp"
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace hm {
+
+class NavAgent;
+
+/// How the mesh is voxelised. Defaults suit human-sized agents on levels up to 200 m × 200 m.
+struct NavBuildSettings {
+    /// Voxel size on the ground plane, metres. [Limit: > 0]
+    float cellSize = 0.3f;
+    /// Voxel height, metres. [Limit: > 0]
+    float cellHeight = 0.2f;
+    /// Clearance an agent needs overhead, metres. [Limit: > 0]
+    float agentHeight = 2.0f;
+    /// The mesh keeps this far from walls and obstacles, metres. [Limit: >= 0]
+    float agentRadius = 0.4f;
+    /// Highest step an agent climbs, metres. [Limit: >= 0]
+    float agentMaxClimb = 0.5f;
+    /// Steepest walkable slope, degrees. [Limit: 0..90]
+    float agentMaxSlope = 45.0f;
+    /// Tile edge in cells; big levels are built as a grid of tiles. [Limit: 16..1024]
+    int tileSize = 128;
+};
+
+/// How the shared crowd behaves.
+struct NavCrowdSettings {
+    /// Most agents with a slot at once. [Limit: >= 1]
+    int maxAgents = 1024;
+    /// Largest agent radius the crowd accepts, metres. [Limit: > 0]
+    float maxAgentRadius = 2.0f;
+    /// Most destinations handed to the crowd per frame; the rest wait in order. [Limit: >= 1]
+    int maxRetargetsPerFrame = 64;
+    /// Destinations that moved less than this keep the current path, metres. [Limit: >= 0]
+    float retargetThreshold = 0.25f;
+    /// Velocity-obstacle avoidance (on: steers around other agents; off: only separation and
+    /// collision push-apart).
+    bool avoidance = true;
+    /// How far an agent looks for neighbours, in agent radii. [Limit: > 0]
+    float neighbourRange = 6.0f;
+    /// How hard agents push apart, >= 0 (0 turns separation off).
+    float separationWeight = 2.0f;
+};
+
+/// A path over the mesh: its corners from start to end, world metres.
+struct NavPath {
+    std::vector<glm::vec3> corners;
+    /// False when the destination cannot be reached and the path ends at the closest point.
+    bool complete = false;
+};
+
+/// Where a straight walk over the mesh stopped.
+struct NavRaycastHit {
+    /// True when an edge of the mesh blocks the way before the end point.
+    bool hit = false;
+    /// The blocking point (or the end point), world metres.
+    glm::vec3 position{0.0f};
+    /// Normal of the blocking edge, on the ground plane.
+    glm::vec3 normal{0.0f};
+    /// Metres walked from the start along the ground plane.
+    float distance = 0.0f;
+};
+
+/// Numbers about the current mesh.
+struct NavMeshStats {
+    int tiles = 0;
+    int polygons = 0;
+    /// Wall-clock time of the last build, milliseconds.
+    float buildMilliseconds = 0.0f;
+};
+
+class Navigation : public Service {
+public:
+    explicit Navigation(World& world);
+    Navigation(const Navigation&) = delete;
+    Navigation& operator=(const Navigation&) = delete;
+    ~Navigation() override;
+
+    // ---- the mesh --------------------------------------------------------------------------
+    /// Changes the voxelisation; takes effect at the next build.
+    void setBuildSettings(const NavBuildSettings& settings) { buildSettings_ = settings; }
+    const NavBuildSettings& buildSettings() const { return buildSettings_; }
+    /// Builds the mesh again from the NavMeshSources of every open scene now. Agents keep
+    /// their slots (re-placed on the new mesh) and their destinations. Fails with the reason
+    /// (no sources, a bad source, a Recast failure); the old mesh stays on failure.
+    Result<void> rebuild();
+    /// True once a mesh exists.
+    bool hasMesh() const;
+    NavMeshStats stats() const;
+
+    // ---- queries ---------------------------------------------------------------------------
+    /// The mesh point nearest to `point` within `maxDistance` metres (each axis). [Limit: > 0]
+    std::optional<glm::vec3> sampleNearest(const glm::vec3& point, float maxDistance = 2.0f) const;
+    /// A path between the mesh points nearest to `from` and `to`; fails off the mesh.
+    Result<NavPath> findPath(const glm::vec3& from, const glm::vec3& to) const;
+    /// Walks straight from `from` towards `to` over the mesh and reports the first edge hit.
+    Result<NavRaycastHit> raycast(const glm::vec3& from, const glm::vec3& to) const;
+
+    // ---- the crowd -------------------------------------------------------------------------
+    /// Changes the crowd; agents are re-placed into the new one.
+    void setCrowdSettings(const NavCrowdSettings& settings);
+    const NavCrowdSettings& crowdSettings() const { return crowdSettings_; }
+    /// Agents holding a crowd slot.
+    int activeAgentCount() const;
+    /// Destinations waiting to be handed to the crowd.
+    int queuedRetargets() const;
+
+    // ---- Service ---------------------------------------------------------------------------
+    void beforeUpdate(float dt) override;
+    void sceneOpened(Scene& scene) override;
+    void sceneClosing(Scene& scene) override;
+
+private:
+    friend class NavAgent;
+    struct Impl;
+
+    // Called by NavAgent.
+    void addAgent(NavAgent& agent);
+    void removeAgent(NavAgent& agent);
+    void agentParametersChanged(NavAgent& agent);
+    void agentRetarget(NavAgent& agent);
+    void agentResetPath(NavAgent& agent);
+    bool agentWarp(NavAgent& agent, const glm::vec3& position);
+    glm::vec3 agentVelocity(const NavAgent& agent) const;
+    float agentRemainingDistance(const NavAgent& agent) const;
+    bool agentPathPending(const NavAgent& agent) const;
+
+    World& world_;
+    NavBuildSettings buildSettings_;
+    NavCrowdSettings crowdSettings_;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace hm
