@@ -1,0 +1,235 @@
+// Scene files: every field kind, references, templates, and the errors a content author sees.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../core/Spy.hpp"
+#include "scene/SceneLoader.hpp"
+
+using namespace hm;
+using hm::test::Spy;
+
+namespace {
+
+class Sound : public Asset {
+    HM_ASSET(Sound)
+public:
+    float length = 0.0f;
+};
+const reflect::TypeInfo& Sound::staticType() {
+    static const auto info = reflect::TypeBuilder<Sound>("Sound").field("length", &Sound::length).build();
+    return info;
+}
+
+struct Binding {
+    Ref<Component> target;
+    std::string method;
+    reflect::Value arg;
+    static const reflect::TypeInfo& staticType() {
+        static const auto info = reflect::TypeBuilder<Binding>("Binding")
+                                     .field("target", &Binding::target)
+                                     .field("method", &Binding::method)
+                                     .field("arg", &Binding::arg)
+                                     .build();
+        return info;
+    }
+};
+
+class Everything : public Behaviour {
+    HM_COMPONENT(Everything)
+public:
+    bool flag = false;
+    int count = 0;
+    float speed = 0.0f;
+    std::string label;
+    glm::vec3 offset{0.0f};
+    glm::vec4 color{0.0f};
+    Ref<SceneObject> target;
+    Ref<Spy> spy;
+    std::shared_ptr<Sound> sound;
+    std::vector<std::shared_ptr<Sound>> sounds;
+    std::vector<Ref<SceneObject>> group;
+    std::shared_ptr<Template> spawnable;
+    std::vector<Binding> onClick;
+};
+const reflect::TypeInfo& Everything::staticType() {
+    static const auto info = reflect::TypeBuilder<Everything>("Everything")
+                                 .field("flag", &Everything::flag)
+                                 .field("count", &Everything::count)
+                                 .field("speed", &Everything::speed)
+                                 .field("label", &Everything::label)
+                                 .field("offset", &Everything::offset)
+                                 .field("color", &Everything::color)
+                                 .field("target", &Everything::target)
+                                 .field("spy", &Everything::spy)
+                                 .field("sound", &Everything::sound)
+                                 .field("sounds", &Everything::sounds)
+                                 .field("group", &Everything::group)
+                                 .field("spawnable", &Everything::spawnable)
+                                 .field("onClick", &Everything::onClick)
+                                 .build();
+    return info;
+}
+
+void registerTestTypes(World& w) {
+    w.types().add<Spy>();
+    w.types().add<Everything>();
+    w.types().addAsset<Sound>("audio");
+}
+
+const char* kGood = R"({
+  "scene": "Level1",
+  "assets": { "audio:Step0": { "length": 0.4 }, "audio:Step1": {} },
+  "templates": {
+    "Burst": { "id": "burst", "name": "Burst", "components": [ { "type": "Spy", "fields": { "label": "burst" } } ],
+               "children": [ { "id": "burstChild", "name": "Spark" } ] }
+  },
+  "objects": [
+    { "id": "player", "name": "Player", "tag": "Player", "layer": 8, "position": [1, 2, 3], "rotation": [0, 90, 0],
+      "components": [
+        { "type": "Everything", "fields": {
+            "flag": true, "count": 3, "speed": 2.5, "label": "hi", "offset": [1, 0, 0], "color": [1, 0.5, 0.25, 1],
+            "target": "@cam", "spy": "@cam/Spy", "sound": "audio:Step0", "sounds": ["audio:Step0", "audio:Step1"],
+            "group": ["@cam", "@player"], "spawnable": "template:Burst",
+            "onClick": [ { "target": "@cam/Spy", "method": "go", "arg": "STORE" } ] } }
+      ] },
+    { "id": "cam", "name": "Main Camera", "active": false,
+      "components": [ { "type": "Spy", "enabled": false } ],
+      "children": [ { "name": "Gun", "scale": [2, 2, 2] } ] }
+  ]
+})";
+
+} // namespace
+
+TEST(SceneLoader, BuildsEveryFieldKindAndForwardReference) {
+    World world;
+    registerTestTypes(world);
+    auto scene = scene::openSceneFromString(world, kGood, "Level1.scene.json");
+    ASSERT_TRUE(scene.ok()) << scene.error();
+    Scene& s = **scene;
+    EXPECT_EQ(s.name(), "Level1");
+    SceneObject* player = s.findAny("Player");
+    SceneObject* cam = s.findAny("Main Camera");
+    ASSERT_TRUE(player && cam);
+    EXPECT_EQ(player->tag(), "Player");
+    EXPECT_EQ(player->layer(), 8);
+    EXPECT_FLOAT_EQ(player->transform().position().z, 3.0f);
+    EXPECT_NEAR(player->transform().forward().x, 1.0f, 1e-5);
+    EXPECT_FALSE(cam->activeSelf());
+    EXPECT_FALSE(cam->getComponent<Spy>()->enabled());
+    EXPECT_FLOAT_EQ(cam->findChild("Gun")->transform().localScale.x, 2.0f);
+
+    auto* e = player->getComponent<Everything>();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->flag);
+    EXPECT_EQ(e->count, 3);
+    EXPECT_FLOAT_EQ(e->speed, 2.5f);
+    EXPECT_EQ(e->label, "hi");
+    EXPECT_FLOAT_EQ(e->color.y, 0.5f);
+    EXPECT_EQ(e->target.get(), cam);
+    EXPECT_EQ(e->spy.get(), cam->getComponent<Spy>());
+    ASSERT_TRUE(e->sound);
+    EXPECT_EQ(e->sound->name, "Step0");
+    EXPECT_FLOAT_EQ(e->sound->length, 0.4f);
+    ASSERT_EQ(e->sounds.size(), 2u);
+    EXPECT_EQ(e->sounds[1]->name, "Step1");
+    EXPECT_EQ(e->group[1].get(), player);
+    ASSERT_EQ(e->onClick.size(), 1u);
+    EXPECT_EQ(e->onClick[0].target.get(), cam->getComponent<Spy>());
+    EXPECT_EQ(std::get<std::string>(e->onClick[0].arg), "STORE");
+
+    ASSERT_TRUE(e->spawnable && e->spawnable->root);
+    auto& burst = world.spawn(*e->spawnable, {0, 5, 0}, glm::quat(1, 0, 0, 0));
+    EXPECT_TRUE(burst.getComponent<Spy>()->isActiveAndEnabled());
+    EXPECT_EQ(burst.findChild("Spark")->name(), "Spark");
+    EXPECT_FALSE(e->spawnable->root->isLive()) << "a template stays inert";
+}
+
+TEST(SceneLoader, ErrorsNameFileJsonPathAndReason) {
+    struct Case {
+        const char* what;
+        std::string json;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"not json", "{ \"objects\": [ }", "bad.scene.json: not valid JSON"},
+        {"unknown top key", R"({"objets": []})", "bad.scene.json: /objets: unknown key 'objets'"},
+        {"unknown type", R"({"objects": [{"components": [{"type": "Nope"}]}]})",
+         "bad.scene.json: /objects/0/components/0/type: unknown component type 'Nope'"},
+        {"unknown field", R"({"objects": [{"components": [{"type": "Everything", "fields": {"sped": 1}}]}]})",
+         "bad.scene.json: /objects/0/components/0/fields/sped: 'Everything' has no field 'sped'"},
+        {"wrong value type", R"({"objects": [{"components": [{"type": "Everything", "fields": {"count": "3"}}]}]})",
+         "bad.scene.json: /objects/0/components/0/fields/count: expected an integer, got a string"},
+        {"fraction for int", R"({"objects": [{"components": [{"type": "Everything", "fields": {"count": 1.5}}]}]})",
+         "bad.scene.json: /objects/0/components/0/fields/count: expected an integer, got a number"},
+        {"dangling reference",
+         R"({"objects": [{"components": [{"type": "Everything", "fields": {"target": "@ghost"}}]}]})",
+         "bad.scene.json: /objects/0/components/0/fields/target: no object with id 'ghost'"},
+        {"missing component on target",
+         R"({"objects": [{"id": "a", "components": [{"type": "Everything", "fields": {"spy": "@a"}}]}]})",
+         "bad.scene.json: /objects/0/components/0/fields/spy: object 'a' has no Spy"},
+        {"component of another type",
+         R"({"objects": [{"id": "a", "components": [{"type": "Everything", "fields": {"spy": "@a/Everything"}}]}]})",
+         "bad.scene.json: /objects/0/components/0/fields/spy: 'Everything' is not a Spy"},
+        {"duplicate id", R"({"objects": [{"id": "a"}, {"id": "b", "children": [{"id": "a"}]}]})",
+         "bad.scene.json: /objects/1/children/0/id: duplicate id 'a'"},
+        {"undeclared asset",
+         R"({"objects": [{"components": [{"type": "Everything", "fields": {"sound": "audio:Missing"}}]}]})",
+         "bad.scene.json: /objects/0/components/0/fields/sound: undeclared asset 'audio:Missing'"},
+        {"unknown asset kind", R"({"assets": {"noise:X": {}}})", "bad.scene.json: /assets/noise:X: unknown asset kind 'noise'"},
+        {"vector size", R"({"objects": [{"position": [1, 2]}]})",
+         "bad.scene.json: /objects/0/position: expected an array of 3 numbers"},
+        {"layer range", R"({"objects": [{"layer": 40}]})", "bad.scene.json: /objects/0/layer: expected an integer layer 0..31"},
+    };
+    for (const auto& c : cases) {
+        World world;
+        registerTestTypes(world);
+        std::vector<std::string> journal;
+        auto built = scene::buildScene(world, c.json, "bad.scene.json");
+        ASSERT_FALSE(built.ok()) << c.what;
+        EXPECT_EQ(built.error().substr(0, c.expected.size()), c.expected) << c.what << "\n  got: " << built.error();
+        EXPECT_TRUE(world.openScenes().empty()) << c.what;
+    }
+}
+
+TEST(SceneLoader, FailedSceneRunsNoHooks) {
+    World world;
+    registerTestTypes(world);
+    world.log().capture();
+    // The Spy would log nothing, but an opened object would show up in lookups: nothing may.
+    const char* json = R"({"objects": [{"name": "Early", "components": [{"type": "Spy"}]},
+                                       {"components": [{"type": "Everything", "fields": {"target": "@nope"}}]}]})";
+    auto built = scene::openSceneFromString(world, json, "half.scene.json");
+    EXPECT_FALSE(built.ok());
+    EXPECT_EQ(world.find("Early"), nullptr);
+    EXPECT_TRUE(world.openScenes().empty());
+}
+
+TEST(SceneFactory, LoadsInstalledScenesByPlainNameOnly) {
+    const auto dir = std::filesystem::temp_directory_path() / ("hm_scene_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Menu.scene.json") << R"({"objects": [{"name": "MenuRoot"}]})";
+    World world;
+    registerTestTypes(world);
+    auto factory = std::make_unique<scene::JsonSceneFactory>();
+    factory->addSearchDir(dir);
+    factory->addDocument("FromContent", R"({"objects": [{"name": "Downloaded"}]})", "bundle/FromContent.scene.json");
+    world.setSceneFactory(std::move(factory));
+
+    for (const char* bad : {"../Menu", "a/b", "..", ""}) {
+        auto r = world.loadSceneNow(bad);
+        EXPECT_FALSE(r.ok()) << bad;
+    }
+    auto menu = world.loadSceneNow("Menu");
+    ASSERT_TRUE(menu.ok()) << menu.error();
+    EXPECT_EQ((*menu)->name(), "Menu");
+    EXPECT_NE(world.find("MenuRoot"), nullptr);
+    world.loadScene("FromContent");
+    world.step(0.0f);
+    EXPECT_EQ(world.find("MenuRoot"), nullptr);
+    EXPECT_NE(world.find("Downloaded"), nullptr);
+    EXPECT_NE(world.findScene("FromContent"), nullptr);
+    std::filesystem::remove_all(dir);
+}
