@@ -1,0 +1,104 @@
+#include "app/Application.hpp"
+
+#include "core/World.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#ifndef HM_PROJECT_VERSION
+#define HM_PROJECT_VERSION "0.0"
+#endif
+
+namespace hm {
+
+namespace {
+
+// Shadow distance each quality level applies, metres.
+constexpr float kShadowDistances[Application::kQualityLevels] = {15.0f, 20.0f, 20.0f, 40.0f, 70.0f, 150.0f};
+
+std::string newIdentifier() {
+    std::random_device rd;
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string id;
+    for (int i = 0; i < 4; ++i) {
+        std::uint32_t word = rd();
+        for (int n = 0; n < 8; ++n, word >>= 4)
+            id += hex[word & 0xF];
+    }
+    return id;
+}
+
+bool isIdentifier(const std::string& s) {
+    return s.size() == 32 && std::all_of(s.begin(), s.end(), [](char c) {
+               return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f');
+           });
+}
+
+} // namespace
+
+const std::array<std::string_view, Application::kQualityLevels>& Application::qualityNames() {
+    static constexpr std::array<std::string_view, kQualityLevels> names = {"Very Low", "Low",       "Medium",
+                                                                           "High",     "Very High", "Ultra"};
+    return names;
+}
+
+Application::Application(World& world)
+    : world_(world), version_(HM_PROJECT_VERSION), shadowDistance_(kShadowDistances[kQualityLevels - 1]) {}
+
+void Application::setQualityLevel(int level, bool /*applyExpensiveChanges*/) {
+    if (level < 0 || level >= kQualityLevels) {
+        world_.log().warning("Quality level " + std::to_string(level) + " is out of range 0.." +
+                             std::to_string(kQualityLevels - 1));
+        level = std::clamp(level, 0, kQualityLevels - 1);
+    }
+    quality_ = level;
+    shadowDistance_ = kShadowDistances[level];
+}
+
+void Application::setShadowDistance(float metres) {
+    shadowDistance_ = std::max(0.0f, metres);
+}
+
+void Application::openURL(const std::string& url) {
+    openedUrls_.push_back(url);
+}
+
+Result<void> Application::setDataDirectory(const std::string& dir) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::path(dir) / "device-id";
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return fail("Device identifier: \"" + dir + "\" is not a folder");
+    {
+        std::ifstream in(file);
+        std::string stored;
+        if (in && std::getline(in, stored) && isIdentifier(stored)) {
+            deviceId_ = stored;
+            return {};
+        }
+    }
+    // Absent or unreadable: make a new one and store it whole (temporary file, then rename),
+    // so a crash never leaves a half-written identifier behind.
+    const std::string id = newIdentifier();
+    const fs::path tmp = fs::path(dir) / "device-id.tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << id << "\n";
+        out.flush();
+        if (!out) return fail("Device identifier: cannot write \"" + tmp.string() + "\"");
+    }
+    fs::rename(tmp, file, ec);
+    if (ec) return fail("Device identifier: cannot store \"" + file.string() + "\": " + ec.message());
+    deviceId_ = id;
+    return {};
+}
+
+const std::string& Application::deviceUniqueIdentifier() {
+    if (deviceId_.empty()) deviceId_ = newIdentifier();
+    return deviceId_;
+}
+
+} // namespace hm

@@ -1,0 +1,7 @@
+#include "app/Register.hpp"
+
+namespace hm::app {
+
+void registerTypes(reflect::Registry&) {}
+
+} // namespace hm::app

@@ -1,0 +1,7 @@
+#include "prefs/Register.hpp"
+
+namespace hm::prefs {
+
+void registerTypes(reflect::Registry&) {}
+
+} // namespace hm::prefs

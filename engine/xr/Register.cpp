@@ -1,0 +1,7 @@
+#include "xr/Register.hpp"
+
+namespace hm::xr {
+
+void registerTypes(reflect::Registry&) {}
+
+} // namespace hm::xr

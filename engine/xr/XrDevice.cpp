@@ -1,0 +1,31 @@
+#include "xr/XrDevice.hpp"
+
+#include "core/SceneObject.hpp"
+#include "core/World.hpp"
+
+namespace hm {
+
+XrDevice::XrDevice(World& world) : world_(world) {}
+
+void XrDevice::loadDevice(const std::string& name) {
+    if (!name.empty() && name != kCardboard) {
+        world_.log().warning("XR: unknown device \"" + name + "\"; no device will be loaded");
+        requested_.clear();
+        return;
+    }
+    requested_ = name;
+}
+
+void XrDevice::beginFrame() {
+    loaded_ = requested_;
+}
+
+int XrDevice::eyeTextureWidth() const {
+    return loaded_ == kCardboard ? kCardboardEyeWidth : 0;
+}
+
+int XrDevice::eyeTextureHeight() const {
+    return loaded_ == kCardboard ? kCardboardEyeHeight : 0;
+}
+
+} // namespace hm
