@@ -1,0 +1,241 @@
+#pragma once
+// The UI event system: which element is under a screen position (front-most first) and the
+// pointer events sent to it. Screen-space canvases are in front of everything (higher sorting
+// order first, later siblings drawn over earlier ones); world-space canvases and 3D objects
+// with a PointerTarget follow, nearest first, hit by a ray from the event camera.
+//
+// Events and who gets them:
+//   enter / exit  every object on the hovered chain (the hit and its ancestors) that the
+//                 pointer entered or left, deepest first; each object's own handlers.
+//   down          the nearest object up the parents with a PointerDownHandler.
+//   up            the object that took the down.
+//   click         the nearest PointerClickHandler up the parents, when the pointer goes up on
+//                 the same object that the down reached.
+//   submit        the nearest SubmitHandler up the parents.
+// Handlers are behaviours that implement the interfaces below; disabled or inactive ones are
+// skipped.
+
+#include "core/Behaviour.hpp"
+#include "core/Ref.hpp"
+#include "core/SceneObject.hpp"
+#include "core/Service.hpp"
+#include "ui/UiBinding.hpp"
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <vector>
+
+namespace hm {
+class World;
+class SceneObject;
+} // namespace hm
+
+namespace hm::ui {
+
+/// What a handler is told about the pointer.
+struct PointerEvent {
+    /// Screen pixels, origin bottom-left, y up.
+    glm::vec2 position{0.0f};
+    /// 0 left / touch, 1 right, 2 middle.
+    int button = 0;
+    /// The object the ray hit (the deepest element), if any.
+    SceneObject* hit = nullptr;
+    /// The object that took the pointer-down, if any.
+    SceneObject* pressed = nullptr;
+};
+
+class PointerEnterHandler {
+public:
+    virtual ~PointerEnterHandler() = default;
+    virtual void onPointerEnter(const PointerEvent& e) = 0;
+};
+class PointerExitHandler {
+public:
+    virtual ~PointerExitHandler() = default;
+    virtual void onPointerExit(const PointerEvent& e) = 0;
+};
+class PointerDownHandler {
+public:
+    virtual ~PointerDownHandler() = default;
+    virtual void onPointerDown(const PointerEvent& e) = 0;
+};
+class PointerUpHandler {
+public:
+    virtual ~PointerUpHandler() = default;
+    virtual void onPointerUp(const PointerEvent& e) = 0;
+};
+class PointerClickHandler {
+public:
+    virtual ~PointerClickHandler() = default;
+    virtual void onPointerClick(const PointerEvent& e) = 0;
+};
+class DragHandler {
+public:
+    virtual ~DragHandler() = default;
+    /// The pointer moved while pressed on this object.
+    virtual void onDrag(const PointerEvent& e) = 0;
+};
+class SubmitHandler {
+public:
+    virtual ~SubmitHandler() = default;
+    virtual void onSubmit() = 0;
+};
+
+/// All pointer events with empty defaults, for behaviours that want most of them.
+class PointerHandler : public PointerEnterHandler,
+                       public PointerExitHandler,
+                       public PointerDownHandler,
+                       public PointerUpHandler,
+                       public PointerClickHandler,
+                       public SubmitHandler {
+public:
+    void onPointerEnter(const PointerEvent&) override {}
+    void onPointerExit(const PointerEvent&) override {}
+    void onPointerDown(const PointerEvent&) override {}
+    void onPointerUp(const PointerEvent&) override {}
+    void onPointerClick(const PointerEvent&) override {}
+    void onSubmit() override {}
+};
+
+/// Makes a 3D object hittable by pointer rays: a box in the object's local space.
+class PointerTarget : public Behaviour {
+    HM_COMPONENT(PointerTarget)
+public:
+    PointerTarget();
+    PointerTarget(const PointerTarget&) = default;
+    /// Box centre, local units.
+    glm::vec3 center{0.0f};
+    /// Box size, local units. [Limit: >= 0]
+    glm::vec3 size{1.0f};
+};
+
+/// Scene-set reactions to pointer events on its own object (gaze enter/exit on 3D buttons).
+class EventTrigger : public Behaviour, public PointerHandler {
+    HM_COMPONENT(EventTrigger)
+public:
+    EventTrigger();
+    EventTrigger(const EventTrigger&) = default;
+    std::vector<UiBinding> pointerEnter;
+    std::vector<UiBinding> pointerExit;
+    std::vector<UiBinding> pointerDown;
+    std::vector<UiBinding> pointerUp;
+    std::vector<UiBinding> pointerClick;
+    std::vector<UiBinding> submit;
+
+    void onPointerEnter(const PointerEvent&) override;
+    void onPointerExit(const PointerEvent&) override;
+    void onPointerDown(const PointerEvent&) override;
+    void onPointerUp(const PointerEvent&) override;
+    void onPointerClick(const PointerEvent&) override;
+    void onSubmit() override;
+};
+
+/// One hit of a pointer ray cast.
+struct RaycastResult {
+    SceneObject* object = nullptr;
+    /// Distance from the camera along the ray (0 for screen-space canvases), world units.
+    float distance = 0.0f;
+    /// Sorting order of the canvas hit (0 for 3D objects).
+    int sortingOrder = 0;
+    bool screenSpace = false;
+    /// Where the ray hit, in world space (screen-space hits: the screen point, z = 0).
+    glm::vec3 worldPosition{0.0f};
+};
+
+class EventSystem : public Service {
+public:
+    explicit EventSystem(World& world);
+
+    // ---- screen and camera ---------------------------------------------------------------
+    /// Screen size in pixels (the headless default is 1920 x 1080). [Limit: > 0]
+    void setScreenSize(glm::vec2 pixels) { screenSize_ = pixels; }
+    glm::vec2 screenSize() const { return screenSize_; }
+    /// The camera that casts rays into the world; unset = the active object tagged "MainCamera".
+    void setEventCamera(SceneObject* camera) { camera_.reset(camera); }
+    SceneObject* eventCamera() const;
+    /// Vertical field of view of the event camera, degrees. [Range: 1..179]
+    void setFieldOfView(float degrees) { fieldOfView_ = degrees; }
+    float fieldOfView() const { return fieldOfView_; }
+
+    // ---- ray casts ------------------------------------------------------------------------
+    /// Everything under a screen point, front-most first.
+    std::vector<RaycastResult> raycastAll(glm::vec2 screenPosition) const;
+
+    // ---- pointer --------------------------------------------------------------------------
+    /// Moves the pointer: enter/exit as the hovered object changes; drag while pressed.
+    void pointerMove(glm::vec2 screenPosition);
+    /// Presses at a position (moves there first).
+    void pointerDown(glm::vec2 screenPosition, int button = 0);
+    /// Releases at a position (moves there first): up, then click when still on the same object.
+    void pointerUp(glm::vec2 screenPosition, int button = 0);
+    /// A tap on `object` itself, as a finger would give: enter, down, up, click, exit.
+    void click(SceneObject& object);
+    /// Submit to the nearest SubmitHandler at or above `object`. False when none took it.
+    bool submit(SceneObject& object);
+    /// The object under the pointer (the deepest hit), or null.
+    SceneObject* hovered() const { return hovered_.get(); }
+
+    // ---- selection -------------------------------------------------------------------------
+    SceneObject* currentSelected() const { return selected_.get(); }
+    /// Selects an object (keyboard/gamepad focus); null clears.
+    void setSelected(SceneObject* object);
+
+    /// Whether the mouse/touch of the Input service drives the pointer each frame (default on;
+    /// only once Input has a pointer position).
+    void setDriveFromInput(bool on) { driveFromInput_ = on; }
+
+    // ---- sending events --------------------------------------------------------------------
+    /// Calls `f` on every active, enabled handler H on `object` itself. True when any ran.
+    template <class H> bool execute(SceneObject& object, const std::function<void(H&)>& f) {
+        bool any = false;
+        for (H* h : handlersOn<H>(object)) {
+            f(*h);
+            any = true;
+        }
+        return any;
+    }
+    /// The nearest object at or above `object` with an active, enabled handler H.
+    template <class H> SceneObject* findHandler(SceneObject& object) const {
+        for (SceneObject* o = &object; o; o = o->parent())
+            if (!handlersOn<H>(*o).empty()) return o;
+        return nullptr;
+    }
+    /// Sends to the nearest handler up the parents; returns the object that took it.
+    template <class H> SceneObject* executeHierarchy(SceneObject& object, const std::function<void(H&)>& f) {
+        SceneObject* target = findHandler<H>(object);
+        if (target) execute<H>(*target, f);
+        return target;
+    }
+    template <class H> static std::vector<H*> handlersOn(const SceneObject& object) {
+        std::vector<H*> out;
+        if (!object.activeInHierarchy()) return out;
+        for (const auto& c : object.components()) {
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            if (!b || !b->enabled()) continue;
+            if (auto* h = dynamic_cast<H*>(c.get())) out.push_back(h);
+        }
+        return out;
+    }
+
+    // ---- Service ---------------------------------------------------------------------------
+    void beforeUpdate(float dt) override;
+
+private:
+    void setHovered(SceneObject* hit, const PointerEvent& e);
+    SceneObject* topHit(glm::vec2 screenPosition) const;
+
+    World& world_;
+    glm::vec2 screenSize_{1920.0f, 1080.0f};
+    Ref<SceneObject> camera_;
+    float fieldOfView_ = 60.0f;
+    Ref<SceneObject> hovered_;
+    std::vector<Ref<SceneObject>> hoverChain_;
+    Ref<SceneObject> pressed_; // the object that took the down
+    Ref<SceneObject> downHit_; // the hit when the pointer went down
+    Ref<SceneObject> selected_;
+    glm::vec2 pointer_{0.0f};
+    bool pointerDown_ = false;
+    bool driveFromInput_ = true;
+};
+
+} // namespace hm::ui

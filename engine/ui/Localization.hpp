@@ -1,0 +1,81 @@
+#pragma once
+// Localisation: the current interface language by name, and an optional string table. A
+// per-world service, so the language chosen in one menu scene holds in the next.
+
+#include "core/Behaviour.hpp"
+#include "core/Service.hpp"
+#include "reflect/TypeInfo.hpp"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hm {
+class World;
+}
+
+namespace hm::ui {
+
+class Localization : public Service {
+public:
+    explicit Localization(World& world);
+    /// The current language ("English" until changed).
+    const std::string& currentLanguage() const { return language_; }
+    /// Switches language; listeners run when it changed. An empty name is ignored with a warning.
+    void setLanguage(std::string_view language);
+    /// Adds or replaces one entry of the string table.
+    void addString(std::string_view language, std::string_view key, std::string_view text);
+    /// The text of `key` in the current language; the key itself when missing.
+    std::string lookup(std::string_view key) const;
+    /// Called after every language change. Returns an id for removeListener.
+    int addListener(std::function<void()> listener);
+    void removeListener(int id);
+
+private:
+    World& world_;
+    std::string language_ = "English";
+    std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> table_;
+    std::map<int, std::function<void()>> listeners_;
+    int nextListener_ = 1;
+};
+
+/// One string-table entry declared in a scene.
+struct LocalizedString {
+    static const reflect::TypeInfo& staticType();
+    std::string language;
+    std::string key;
+    std::string text;
+};
+
+/// Scene-set localisation data: the entries go into the world's table when the object is
+/// created; `defaultLanguage` (if set) becomes current then unless a language was chosen.
+class LocalizationTable : public Behaviour {
+    HM_COMPONENT(LocalizationTable)
+public:
+    LocalizationTable();
+    LocalizationTable(const LocalizationTable&) = default;
+    std::string defaultLanguage;
+    std::vector<LocalizedString> entries;
+    /// Operation for language buttons.
+    void setLanguage(std::string language);
+    void onCreate() override;
+};
+
+/// Keeps the Text on its object showing `key` in the current language.
+class LocalizedText : public Behaviour {
+    HM_COMPONENT(LocalizedText)
+public:
+    LocalizedText();
+    LocalizedText(const LocalizedText& other);
+    std::string key;
+    void refresh();
+    void onActivate() override;
+    void onDeactivate() override;
+
+private:
+    int listener_ = 0;
+};
+
+} // namespace hm::ui
