@@ -1,0 +1,37 @@
+#pragma once
+// AnimationSystem: the per-World service that advances every active clip player and animator in
+// frame step 6 (after routines, before late updates), in the order they became active.
+
+#include "core/Ref.hpp"
+#include "core/Service.hpp"
+
+#include <vector>
+
+namespace hm::anim {
+
+class ClipPlayer;
+class Animator;
+
+class AnimationSystem : public Service {
+public:
+    explicit AnimationSystem(World& world) : world_(world) {}
+
+    void animate(float dt) override;
+
+    /// Called by the components themselves when they become active and enabled / stop being so.
+    void add(ClipPlayer& player);
+    void remove(ClipPlayer& player);
+    void add(Animator& animator);
+    void remove(Animator& animator);
+
+    /// Registered (active and enabled) players and animators.
+    std::size_t playerCount() const;
+    std::size_t animatorCount() const;
+
+private:
+    World& world_;
+    std::vector<Ref<ClipPlayer>> players_;
+    std::vector<Ref<Animator>> animators_;
+};
+
+} // namespace hm::anim

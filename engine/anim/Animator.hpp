@@ -1,0 +1,190 @@
+#pragma once
+// Animator: a small animation state machine. A controller asset declares named parameters and,
+// per layer, states (each plays a clip) and transitions guarded by parameter conditions and an
+// optional exit time. Game code sets parameters and may jump to a state by name; clip events of
+// the playing states call operations on the object's components (e.g. "SetAttackStart").
+//
+// Rules:
+// - Parameters take the controller's defaults the first time the animator is used. Unknown
+//   names (or the wrong type) log a warning and change nothing; reads of them return 0/false.
+// - A trigger stays set until a transition that tests it fires (which clears it) or
+//   resetTrigger().
+// - Every time the animator becomes active and enabled, each layer enters its default state
+//   (the first state when none is named) from time 0; parameters keep their values.
+// - Each animate step, per layer: the playing state(s) advance by dt × animator speed × state
+//   speed; then, unless a transition is running, the first transition whose conditions all hold
+//   (and whose exit time, if any, the state's normalised time has reached) starts. "Any"-state
+//   transitions (from "" or "Any") are tried before the current state's own, and never lead to
+//   the state that is already current. A transition of duration 0 switches at once; otherwise
+//   currentState() stays the old state until `duration` seconds have passed, and both states'
+//   clips play meanwhile.
+// - State time is unbounded; normalizedTime = time / clip length (a state without a clip
+//   counts as 1 s long). Events follow the clip's wrap mode: a Loop clip fires them every pass,
+//   a non-looping clip once.
+// - play(state, layer, normalizedTime) switches at once and cancels a running transition.
+//   layer -1 = the first layer that has the state; normalizedTime = kKeepTime starts from 0,
+//   or leaves the time alone when that state is already current.
+
+#include "anim/AnimationClip.hpp"
+#include "core/Behaviour.hpp"
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hm::anim {
+
+/// Scene files give the number.
+enum class AnimatorParameterType : int { Float = 0, Int = 1, Bool = 2, Trigger = 3 };
+
+struct AnimatorParameter {
+    static const reflect::TypeInfo& staticType();
+    std::string name;
+    AnimatorParameterType type = AnimatorParameterType::Float;
+    /// Initial value; for Bool and Trigger non-zero is true, Int rounds.
+    float defaultValue = 0.0f;
+};
+
+/// Scene files give the number.
+enum class AnimatorConditionMode : int {
+    If = 0,       ///< bool or trigger is set
+    IfNot = 1,    ///< bool is clear
+    Greater = 2,  ///< float/int > threshold
+    Less = 3,     ///< float/int < threshold
+    Equals = 4,   ///< int == threshold
+    NotEqual = 5, ///< int != threshold
+};
+
+struct AnimatorCondition {
+    static const reflect::TypeInfo& staticType();
+    std::string parameter;
+    AnimatorConditionMode mode = AnimatorConditionMode::If;
+    float threshold = 0.0f;
+};
+
+struct AnimatorTransition {
+    static const reflect::TypeInfo& staticType();
+    /// Source state name; "" or "Any" = from any state.
+    std::string from;
+    std::string to;
+    /// All must hold. A transition with neither conditions nor exit time never fires.
+    std::vector<AnimatorCondition> conditions;
+    bool hasExitTime = false;
+    /// Normalised time of the source state from which the transition may fire. [Limit: >= 0]
+    float exitTime = 1.0f;
+    /// Seconds of cross-fade. [Limit: >= 0]
+    float duration = 0.25f;
+    /// Normalised time the destination state starts at. [Limit: >= 0]
+    float offset = 0.0f;
+};
+
+struct AnimatorState {
+    static const reflect::TypeInfo& staticType();
+    std::string name;
+    std::shared_ptr<AnimationClip> clip;
+    /// Playback rate multiplier. [Limit: any; negative plays backwards]
+    float speed = 1.0f;
+};
+
+struct AnimatorLayer {
+    static const reflect::TypeInfo& staticType();
+    std::string name;
+    /// Entered when the animator starts; "" = the first state.
+    std::string defaultState;
+    std::vector<AnimatorState> states;
+    std::vector<AnimatorTransition> transitions;
+};
+
+/// A controller asset ("controller:Name" in scene files).
+class AnimatorController : public Asset {
+    HM_ASSET(AnimatorController)
+public:
+    std::vector<AnimatorParameter> parameters;
+    std::vector<AnimatorLayer> layers;
+};
+
+class Animator : public Behaviour {
+    HM_COMPONENT(Animator)
+public:
+    Animator();
+    /// Copies the settings (controller, speed), not the running state.
+    Animator(const Animator& other);
+    ~Animator() override;
+
+    /// Scene-set.
+    std::shared_ptr<AnimatorController> controller;
+    /// Scene-set: playback rate of every layer. [Limit: >= 0]
+    float speed = 1.0f;
+
+    /// play()'s default normalised time: start from 0, or keep the time of the current state.
+    static constexpr float kKeepTime = -std::numeric_limits<float>::infinity();
+
+    void setTrigger(const std::string& name);
+    void resetTrigger(const std::string& name);
+    void setFloat(const std::string& name, float value);
+    float getFloat(const std::string& name) const;
+    void setBool(const std::string& name, bool value);
+    /// A bool's value, or whether a trigger is set.
+    bool getBool(const std::string& name) const;
+    void setInteger(const std::string& name, int value);
+    int getInteger(const std::string& name) const;
+    bool hasParameter(std::string_view name) const;
+
+    /// Switches `layer` (-1 = the first layer with that state) to `state` now. False (with a
+    /// warning) when no such state.
+    bool play(std::string_view state, int layer = -1, float normalizedTime = kKeepTime);
+    /// Starts a transition of `duration` seconds to `state` on `layer` (-1 = first with it).
+    bool crossFade(std::string_view state, float duration, int layer = -1);
+
+    int layerCount() const;
+    /// "" when the layer does not exist or the animator has not started.
+    const std::string& currentState(int layer = 0) const;
+    /// The state a running transition leads to, "" when none.
+    const std::string& nextState(int layer = 0) const;
+    bool isInTransition(int layer = 0) const;
+    /// Normalised time of the current state (unbounded).
+    float normalizedTime(int layer = 0) const;
+
+    /// Advances by `dt` seconds: states, transitions, events. Called by the AnimationSystem in
+    /// frame step 6. [Limit: dt >= 0]
+    void advance(float dt);
+
+    void onActivate() override;
+    void onDeactivate() override;
+
+private:
+    struct Param {
+        std::string name;
+        AnimatorParameterType type;
+        float f = 0.0f;
+        int i = 0;
+        bool b = false;
+    };
+    struct Playing {
+        int state = -1; // index into the layer's states
+        float time = 0.0f;
+        bool fromStart = false;
+    };
+    struct LayerRun {
+        Playing current;
+        Playing next;
+        float transitionTime = 0.0f;
+        float transitionDuration = 0.0f;
+    };
+
+    void ensureParams() const;
+    Param* param(std::string_view name, AnimatorParameterType type, const char* what) const;
+    void enterDefaults();
+    int findState(int layer, std::string_view name) const;
+    int resolveLayer(std::string_view state, int layer, const char* what) const;
+    bool conditionsHold(const AnimatorTransition& t, const Playing& from, int layer) const;
+    void startTransition(int layer, int to, float duration, float offset);
+
+    mutable std::vector<Param> params_;
+    mutable bool paramsReady_ = false;
+    std::vector<LayerRun> layers_;
+};
+
+} // namespace hm::anim

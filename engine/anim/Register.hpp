@@ -1,0 +1,12 @@
+#pragma once
+// Registers the animation types with a World's type registry.
+
+#include "reflect/Registry.hpp"
+
+namespace hm::anim {
+
+/// Adds ClipPlayer and Animator, and the asset kinds "clip" (AnimationClip) and "controller"
+/// (AnimatorController).
+void registerTypes(reflect::Registry& r);
+
+} // namespace hm::anim

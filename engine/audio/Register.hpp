@@ -1,0 +1,11 @@
+#pragma once
+// Registers the audio types with a World's type registry.
+
+#include "reflect/Registry.hpp"
+
+namespace hm::audio {
+
+/// Adds AudioSource and the asset kind "audio" (AudioClip).
+void registerTypes(reflect::Registry& r);
+
+} // namespace hm::audio
