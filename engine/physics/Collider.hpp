@@ -1,0 +1,161 @@
+#pragma once
+// Colliders: the shapes the physics world knows. A collider is a thin wrapper over a Bullet
+// shape: it enters the physics world when it becomes active and enabled and leaves it when it
+// stops being so. Without a Rigidbody in its parent chain it is static, and follows its
+// Transform when game code moves it. Under a Rigidbody, solid colliders become parts of that
+// body; trigger colliders always stay volumes of their own that follow their Transform.
+
+#include "core/Behaviour.hpp"
+#include "physics/Collision.hpp"
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+class btCollisionShape;
+class btTriangleIndexVertexArray;
+
+namespace hm {
+
+class PhysicsWorld;
+class Rigidbody;
+
+namespace physics_detail {
+struct Body;
+}
+
+class Collider : public Behaviour {
+public:
+    Collider();
+    /// Copies the settings only; the copy enters the physics world on its own activation.
+    Collider(const Collider& other);
+    ~Collider() override;
+
+    /// A trigger reports overlaps (onTriggerEnter/Stay/Exit) and never pushes anything.
+    bool isTrigger = false;
+    /// Offset of the shape's centre from the object's origin, local metres.
+    glm::vec3 center{0.0f};
+
+    /// The Rigidbody this collider moves with (its own object's or the nearest ancestor's), or null.
+    Rigidbody* attachedRigidbody() const;
+    /// True while the collider is part of the physics world.
+    bool inWorld() const { return body_ != nullptr; }
+    /// Axis-aligned bounds in world space (fattened by Bullet's margin); zero box when not in the world.
+    void worldBounds(glm::vec3& min, glm::vec3& max) const;
+
+    void onActivate() override;
+    void onDeactivate() override;
+
+    // ---- for the physics world ---------------------------------------------------------
+    /// A new Bullet shape for the current settings, scaled by `scale` (the object's world scale).
+    virtual std::unique_ptr<btCollisionShape> makeShape(const glm::vec3& scale) = 0;
+    /// True when the shape can only be static or kinematic (planes, triangle meshes).
+    virtual bool concave() const { return false; }
+    /// A value that changes whenever a setting that shapes the Bullet shape changes.
+    virtual std::size_t shapeKey() const;
+
+protected:
+    /// Reflection shared by every collider type: isTrigger, center.
+    template <class Builder> static Builder& describeBase(Builder& b) {
+        return b.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center);
+    }
+
+private:
+    friend class PhysicsWorld;
+    friend struct physics_detail::Body;
+
+    PhysicsWorld* physics_ = nullptr;
+    physics_detail::Body* body_ = nullptr; // the Bullet object this collider is (part of)
+    int childIndex_ = -1;                  // index in the body's compound, -1 when standalone
+    std::uint64_t id_ = 0;                 // registration id, orders events deterministically
+    std::unique_ptr<btCollisionShape> shape_;
+    std::size_t boundKey_ = 0;  // shapeKey() when the shape was made
+    bool boundTrigger_ = false; // isTrigger when bound
+    glm::vec3 boundScale_{1.0f};
+    bool needsBind_ = false;
+    bool everMoved_ = false;
+    std::vector<Ref<Collider>> ignored_; // pairs that never collide or overlap
+};
+
+/// A box of `size` (full extents, local metres) centred on `center`.
+class BoxCollider : public Collider {
+    HM_COMPONENT(BoxCollider)
+public:
+    BoxCollider() = default;
+    BoxCollider(const BoxCollider&) = default;
+
+    /// Full extents, local metres. [Limit: >= 0 on each axis]
+    glm::vec3 size{1.0f};
+
+    std::unique_ptr<btCollisionShape> makeShape(const glm::vec3& scale) override;
+    std::size_t shapeKey() const override;
+};
+
+/// A sphere of `radius`, scaled by the largest axis of the object's world scale.
+class SphereCollider : public Collider {
+    HM_COMPONENT(SphereCollider)
+public:
+    SphereCollider() = default;
+    SphereCollider(const SphereCollider&) = default;
+
+    /// Radius, local metres. [Limit: >= 0]
+    float radius = 0.5f;
+
+    std::unique_ptr<btCollisionShape> makeShape(const glm::vec3& scale) override;
+    std::size_t shapeKey() const override;
+};
+
+/// A capsule: a cylinder of `height` − 2 `radius` capped by two half spheres, along `direction`.
+class CapsuleCollider : public Collider {
+    HM_COMPONENT(CapsuleCollider)
+public:
+    CapsuleCollider() = default;
+    CapsuleCollider(const CapsuleCollider&) = default;
+
+    /// Radius, local metres. [Limit: >= 0]
+    float radius = 0.5f;
+    /// Total height including the caps, local metres; below 2 × radius it is a sphere. [Limit: >= 0]
+    float height = 2.0f;
+    /// Axis of the capsule: 0 = X, 1 = Y, 2 = Z. [Limit: 0..2]
+    int direction = 1;
+
+    std::unique_ptr<btCollisionShape> makeShape(const glm::vec3& scale) override;
+    std::size_t shapeKey() const override;
+};
+
+/// An infinite static plane through `center`, facing the object's local +Y: endless ground.
+class PlaneCollider : public Collider {
+    HM_COMPONENT(PlaneCollider)
+public:
+    PlaneCollider() = default;
+    PlaneCollider(const PlaneCollider&) = default;
+
+    std::unique_ptr<btCollisionShape> makeShape(const glm::vec3& scale) override;
+    bool concave() const override { return true; }
+};
+
+/// A triangle mesh (static or kinematic only): `indices` (three per triangle) over `vertices`.
+class MeshCollider : public Collider {
+    HM_COMPONENT(MeshCollider)
+public:
+    MeshCollider() = default;
+    /// Copies the triangles, not the Bullet data built from them.
+    MeshCollider(const MeshCollider& other);
+    ~MeshCollider() override;
+
+    /// Local vertex positions, metres.
+    std::vector<glm::vec3> vertices;
+    /// Three vertex indices per triangle. [Limit: each in [0, vertices.size())]
+    std::vector<int> indices;
+
+    std::unique_ptr<btCollisionShape> makeShape(const glm::vec3& scale) override;
+    bool concave() const override { return true; }
+    std::size_t shapeKey() const override;
+
+private:
+    std::unique_ptr<btTriangleIndexVertexArray> triangles_;
+    std::vector<float> bulletVertices_;
+    std::vector<int> bulletIndices_;
+};
+
+} // namespace hm

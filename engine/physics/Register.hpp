@@ -1,0 +1,12 @@
+#pragma once
+// Registers the physics module's component types with a World's type registry.
+
+#include "reflect/Registry.hpp"
+
+namespace hm::physics {
+
+/// Adds BoxCollider, SphereCollider, CapsuleCollider, PlaneCollider, MeshCollider, Rigidbody
+/// and CharacterController.
+void registerTypes(reflect::Registry& r);
+
+} // namespace hm::physics
