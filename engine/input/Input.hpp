@@ -96,7 +96,7 @@ private:
     };
     bool levelNow(const std::string& control) const { return now_.count(control) != 0; }
     bool levelPrev(const std::string& control) const { return prev_.count(control) != 0; }
-    bool combinedButton(const std::set<std::string>& levels, const std::string& name) const;
+    bool combinedButton(const std::set<std::string>& levels, int touches, const std::string& name) const;
     bool combinedMouse(const std::set<std::string>& levels, int touches, int button) const;
     void queue(std::string control, Op op);
     void applyScriptEvents();

@@ -1,0 +1,5 @@
+#include "input/Register.hpp"
+
+namespace hm::input {
+void registerTypes(reflect::Registry&) {}
+} // namespace hm::input

@@ -1,0 +1,84 @@
+#include "input/InputScript.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace hm::input;
+
+namespace {
+
+struct BadScript {
+    const char* text;
+    const char* expected; // a part of the error message
+};
+
+class InputScriptErrors : public ::testing::TestWithParam<BadScript> {};
+
+TEST_P(InputScriptErrors, NamesLineAndReason) {
+    auto r = InputScript::parse(GetParam().text);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().find(GetParam().expected), std::string::npos) << r.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parse, InputScriptErrors,
+    ::testing::Values(BadScript{"0 axis Vertical 1\n1.0 jump\n", "line 2: unknown verb 'jump'"},
+                      BadScript{"# header\n\nabc key down W\n", "line 3: time 'abc' is not a number"},
+                      BadScript{"-1 key down W", "line 1: time -1 is negative"},
+                      BadScript{"1.0", "line 1: missing verb"},
+                      BadScript{"0 axis Vertical\n", "line 1: 'axis' takes an axis name and a value"},
+                      BadScript{"0 axis Vertical fast\n", "line 1: axis value 'fast' is not a number"},
+                      BadScript{"0 key press Escape", "line 1: 'key' needs down, up or tap"},
+                      BadScript{"0 mouse 3 down", "line 1: mouse button '3' is not 0, 1 or 2"},
+                      BadScript{"0 mouse 0.5 down", "is not 0, 1 or 2"},
+                      BadScript{"0 mouse 0 hold", "line 1: mouse needs down, up or tap"},
+                      BadScript{"0 click \"Store Button", "line 1: unterminated quote"},
+                      BadScript{"0 click", "line 1: 'click' takes an object name"},
+                      BadScript{"0 call HQMenu.setState STORE", "is not Object/Type.method"},
+                      BadScript{"0 call \"HQ/HQMenu\" STORE", "is not Object/Type.method"},
+                      BadScript{"0 call \"HQ/HQMenu.setState\" A B", "at most one argument"},
+                      BadScript{"0 look 0 90", "line 1: 'look' takes three Euler angles"},
+                      BadScript{"0 look 0 x 0", "look angle 'x' is not a number"},
+                      BadScript{"0 axis Vertical nan", "is not a number"}));
+
+TEST(InputScript, ParsesEveryVerbWithCommentsQuotesAndBothOrders) {
+    const char* text = R"(# a comment line
+0.0  axis Vertical 1          # hold
+1.5  key down Escape
+1.5  key up Escape
+2.0  mouse 0 down
+2.0  button Jump tap
+2.5  gaze "Start Button"
+3.0  click "Store Button"
+3.0  call "HQ/HQMenu.setState" STORE
+4.0  look 0 90 0
+)";
+    auto r = InputScript::parse(text);
+    ASSERT_TRUE(r.ok()) << r.error();
+    const auto& ev = r->events();
+    ASSERT_EQ(ev.size(), 9u);
+    EXPECT_EQ(ev[0].verb, ScriptVerb::Axis);
+    EXPECT_EQ(ev[0].control, "Vertical");
+    EXPECT_FLOAT_EQ(ev[0].value, 1.0f);
+    EXPECT_EQ(ev[0].line, 2);
+    EXPECT_EQ(ev[1].action, ScriptAction::Down);
+    EXPECT_EQ(ev[1].control, "Escape");
+    EXPECT_EQ(ev[3].verb, ScriptVerb::Mouse);
+    EXPECT_EQ(ev[3].mouseButton, 0);
+    EXPECT_EQ(ev[4].control, "Jump");
+    EXPECT_EQ(ev[4].action, ScriptAction::Tap);
+    EXPECT_EQ(ev[5].args, std::vector<std::string>{"Start Button"});
+    EXPECT_EQ(ev[6].verbName, "click");
+    EXPECT_EQ(ev[7].args, (std::vector<std::string>{"HQ/HQMenu.setState", "STORE"}));
+    EXPECT_EQ(ev[8].args.size(), 3u);
+}
+
+TEST(InputScript, SortsByTimeKeepingLineOrderForEqualTimes) {
+    auto r = InputScript::parse("2 key down B\n1 key down A\n1 key up A\r\n");
+    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_EQ(r->events().size(), 3u);
+    EXPECT_EQ(r->events()[0].line, 2);
+    EXPECT_EQ(r->events()[1].line, 3);
+    EXPECT_EQ(r->events()[2].line, 1);
+}
+
+} // namespace
