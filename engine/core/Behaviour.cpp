@@ -48,46 +48,53 @@ void Behaviour::startRoutine(Routine routine) {
         return;
     }
     World& w = world();
-    routines_.push_back(std::make_unique<RunningRoutine>(RunningRoutine{std::move(routine), false}));
-    RunningRoutine* running = routines_.back().get();
+    if (!routines_) routines_ = std::make_unique<Routines>();
+    routines_->list.push_back(std::make_unique<RunningRoutine>(RunningRoutine{std::move(routine), false}));
+    RunningRoutine* running = routines_->list.back().get();
     w.routineStarted(*this);
-    const bool outer = !inRoutinePass_;
-    inRoutinePass_ = true;
+    const bool outer = !routines_->inPass;
+    routines_->inPass = true;
     running->routine.resume(w);
     if (outer) {
-        inRoutinePass_ = false;
+        routines_->inPass = false;
         sweepRoutines();
     }
 }
 
 void Behaviour::stopAllRoutines() {
-    for (auto& r : routines_) r->cancelled = true;
+    if (!routines_) return;
+    for (auto& r : routines_->list) r->cancelled = true;
     // A routine of ours may be on the stack right now; its frame is freed once it suspends.
-    if (!inRoutinePass_) sweepRoutines();
+    if (!routines_->inPass) sweepRoutines();
 }
 
 std::size_t Behaviour::runningRoutines() const {
-    return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& r) {
+    if (!routines_) return 0;
+    return static_cast<std::size_t>(std::count_if(routines_->list.begin(), routines_->list.end(), [](const auto& r) {
         return !r->cancelled && !r->routine.finished();
     }));
 }
 
+bool Behaviour::hasRoutines() const { return routines_ && !routines_->list.empty(); }
+
 void Behaviour::resumeRoutines(World& world) {
-    const bool outer = !inRoutinePass_;
-    inRoutinePass_ = true;
-    for (std::size_t i = 0; i < routines_.size(); ++i) {
-        RunningRoutine* r = routines_[i].get();
+    if (!routines_) return;
+    const bool outer = !routines_->inPass;
+    routines_->inPass = true;
+    for (std::size_t i = 0; i < routines_->list.size(); ++i) {
+        RunningRoutine* r = routines_->list[i].get();
         if (r->cancelled || r->routine.finished()) continue;
         if (r->routine.ready(world)) r->routine.resume(world);
     }
     if (outer) {
-        inRoutinePass_ = false;
+        routines_->inPass = false;
         sweepRoutines();
     }
 }
 
 void Behaviour::sweepRoutines() {
-    std::erase_if(routines_, [](const auto& r) { return r->cancelled || r->routine.finished(); });
+    if (!routines_) return;
+    std::erase_if(routines_->list, [](const auto& r) { return r->cancelled || r->routine.finished(); });
 }
 
 } // namespace hm

@@ -76,8 +76,9 @@ public:
     virtual void onDestroy() {}
 
     unsigned hooks() const { return hooks_; }
-    /// Narrows the per-frame passes this behaviour takes part in (a mask of Hooks).
-    void setHooks(unsigned hooks) { hooks_ = hooks; }
+    /// Narrows the per-frame passes this behaviour takes part in (a mask of Hooks). Call it in
+    /// the constructor: the mask is read when the behaviour becomes active.
+    void setHooks(unsigned hooks) { hooks_ = static_cast<std::uint8_t>(hooks); }
 
 private:
     friend class World;
@@ -88,23 +89,30 @@ private:
     void syncActivation();
     void resumeRoutines(World& world);
     void sweepRoutines();
+    bool hasRoutines() const;
 
+    // Hot state first: the per-frame passes touch the start of the object.
+    std::uint64_t serial_ = 0;      // creation order, for stable passes
+    std::int32_t slot_[3] = {-1, -1, -1}; // index in each of the world's pass lists, -1 when not in it
     bool enabled_ = true;
     bool created_ = false;
     bool activeAndEnabled_ = false;
     bool started_ = false;
     bool destroyed_ = false;
-    bool inRoutinePass_ = false;
-    unsigned hooks_ = All;
-    std::uint64_t serial_ = 0;  // creation order, for stable passes
-    long slot_ = -1;            // index in the world's active list, -1 when not listed
-    bool pendingListed_ = false;
+    bool listed_ = false;        // in the pass lists
+    bool pendingListed_ = false; // waiting to be merged into them
+    std::uint8_t hooks_ = All;
     struct RunningRoutine {
         Routine routine;
         bool cancelled = false;
     };
-    std::vector<std::unique_ptr<RunningRoutine>> routines_;
-    bool routineOwnerListed_ = false;
+    // Most behaviours never run a routine: their bookkeeping lives off the object.
+    struct Routines {
+        std::vector<std::unique_ptr<RunningRoutine>> list;
+        bool inPass = false;
+        bool ownerListed = false;
+    };
+    std::unique_ptr<Routines> routines_;
 };
 
 } // namespace hm

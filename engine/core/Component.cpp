@@ -10,10 +10,10 @@ namespace hm {
 
 Transform& Component::transform() const { return object_->transform(); }
 
-World& Component::world() const {
+World* Component::findWorld() const {
     World* w = object_ ? object_->world() : nullptr;
     assert(w && "component is not in an open scene");
-    return *w;
+    return w;
 }
 
 bool Component::isLive() const { return object_ && object_->isLive(); }

@@ -29,13 +29,19 @@ public:
     SceneObject& object() const { return *object_; }
     Transform& transform() const;
     /// The world of the object's scene. Only valid for objects in an open scene.
-    World& world() const;
+    World& world() const {
+        if (!world_) world_ = findWorld();
+        return *world_;
+    }
     /// True once the object is in an open scene (not a template, not detached).
     bool isLive() const;
 
 private:
     friend class SceneObject;
+    World* findWorld() const;
     SceneObject* object_ = nullptr;
+    // An object never changes worlds, so the lookup through its scene is done once.
+    mutable World* world_ = nullptr;
 };
 
 } // namespace hm

@@ -94,17 +94,23 @@ void World::step(float dt) {
     forEachService([](Service& s) { s.endFrame(); });
 }
 
+namespace {
+int passIndex(unsigned hook) { return hook == Behaviour::Update ? 0 : hook == Behaviour::LateUpdate ? 1 : 2; }
+constexpr unsigned kPassHooks[3] = {Behaviour::Update, Behaviour::LateUpdate, Behaviour::PhysicsStep};
+} // namespace
+
 template <class F> void World::forEachListed(unsigned hook, F&& f) {
-    // The list does not grow during a pass (activations wait in pending_); removals null slots.
-    const std::size_t n = active_.size();
+    // A pass list does not grow during its pass (activations wait in pending_); removals null slots.
+    const auto& list = passes_[passIndex(hook)].items;
+    const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = active_[i];
-        if (b && b->started_ && (b->hooks_ & hook)) f(*b);
+        // Only started behaviours are merged into the lists, so no start check is needed here.
+        if (Behaviour* b = list[i]) f(*b);
     }
 }
 
 void World::behaviourActivated(Behaviour& b) {
-    if (b.slot_ < 0 && !b.pendingListed_) {
+    if (!b.listed_ && !b.pendingListed_) {
         b.pendingListed_ = true;
         pending_.push_back(&b);
     }
@@ -112,10 +118,14 @@ void World::behaviourActivated(Behaviour& b) {
 }
 
 void World::behaviourDeactivated(Behaviour& b) {
-    if (b.slot_ >= 0) {
-        active_[static_cast<std::size_t>(b.slot_)] = nullptr;
-        b.slot_ = -1;
+    for (int p = 0; p < 3; ++p) {
+        if (b.slot_[p] >= 0) {
+            passes_[p].items[static_cast<std::size_t>(b.slot_[p])] = nullptr;
+            b.slot_[p] = -1;
+            ++passes_[p].holes;
+        }
     }
+    b.listed_ = false;
     if (b.pendingListed_) {
         std::erase(pending_, &b);
         b.pendingListed_ = false;
@@ -123,19 +133,38 @@ void World::behaviourDeactivated(Behaviour& b) {
 }
 
 void World::mergePending() {
-    const bool hasHoles = std::find(active_.begin(), active_.end(), nullptr) != active_.end();
-    if (pending_.empty() && !hasHoles) return;
-    std::erase(active_, nullptr);
-    if (!pending_.empty()) {
-        auto bySerial = [](const Behaviour* a, const Behaviour* b) { return a->serial_ < b->serial_; };
-        std::sort(pending_.begin(), pending_.end(), bySerial);
-        const auto mid = static_cast<std::ptrdiff_t>(active_.size());
-        for (Behaviour* b : pending_) b->pendingListed_ = false;
-        active_.insert(active_.end(), pending_.begin(), pending_.end());
-        pending_.clear();
-        std::inplace_merge(active_.begin(), active_.begin() + mid, active_.end(), bySerial);
+    auto bySerial = [](const Behaviour* a, const Behaviour* b) { return a->serial_ < b->serial_; };
+    // Behaviours that have not started yet stay pending: they take part in no pass before onStart.
+    std::vector<Behaviour*> waiting;
+    std::erase_if(pending_, [&](Behaviour* b) {
+        if (b->started_) return false;
+        waiting.push_back(b);
+        return true;
+    });
+    if (!pending_.empty()) std::sort(pending_.begin(), pending_.end(), bySerial);
+    for (int p = 0; p < 3; ++p) {
+        PassList& pass = passes_[p];
+        bool touched = false;
+        if (pass.holes > 0) {
+            std::erase(pass.items, nullptr);
+            pass.holes = 0;
+            touched = true;
+        }
+        const auto mid = static_cast<std::ptrdiff_t>(pass.items.size());
+        for (Behaviour* b : pending_)
+            if (b->hooks_ & kPassHooks[p]) pass.items.push_back(b);
+        if (pass.items.size() != static_cast<std::size_t>(mid)) {
+            std::inplace_merge(pass.items.begin(), pass.items.begin() + mid, pass.items.end(), bySerial);
+            touched = true;
+        }
+        if (touched)
+            for (std::size_t i = 0; i < pass.items.size(); ++i) pass.items[i]->slot_[p] = static_cast<std::int32_t>(i);
     }
-    for (std::size_t i = 0; i < active_.size(); ++i) active_[i]->slot_ = static_cast<long>(i);
+    for (Behaviour* b : pending_) {
+        b->pendingListed_ = false;
+        b->listed_ = true;
+    }
+    pending_ = std::move(waiting);
 }
 
 void World::runStarts() {
@@ -157,8 +186,8 @@ void World::runStarts() {
 }
 
 void World::routineStarted(Behaviour& b) {
-    if (b.routineOwnerListed_) return;
-    b.routineOwnerListed_ = true;
+    if (b.routines_->ownerListed) return;
+    b.routines_->ownerListed = true;
     routineOwners_.emplace_back(&b);
 }
 
@@ -170,8 +199,8 @@ void World::runRoutines() {
     std::erase_if(routineOwners_, [](const Ref<Behaviour>& r) {
         Behaviour* b = r.get();
         if (!b) return true;
-        if (!b->routines_.empty()) return false;
-        b->routineOwnerListed_ = false;
+        if (b->hasRoutines()) return false;
+        if (b->routines_) b->routines_->ownerListed = false;
         return true;
     });
 }

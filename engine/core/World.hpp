@@ -177,7 +177,13 @@ private:
     std::unique_ptr<Scene> persistent_;
 
     std::uint64_t serial_ = 0;
-    std::vector<Behaviour*> active_;  // sorted by serial; null = removed, compacted at frame end
+    // One list per per-frame pass (update, late update, physics step) of the active behaviours
+    // taking part in it, sorted by creation serial; null = removed, compacted at the next merge.
+    struct PassList {
+        std::vector<Behaviour*> items;
+        std::size_t holes = 0;
+    };
+    PassList passes_[3];
     std::vector<Behaviour*> pending_; // activated since the last merge
     std::vector<Ref<Behaviour>> startQueue_;
     std::vector<Ref<Behaviour>> routineOwners_;
