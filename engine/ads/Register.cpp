@@ -1,0 +1,7 @@
+#include "ads/Register.hpp"
+
+namespace hm::ads {
+
+void registerTypes(reflect::Registry& /*r*/) {}
+
+} // namespace hm::ads
