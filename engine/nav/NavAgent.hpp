@@ -95,7 +95,6 @@ private:
     bool retargetQueued_ = false;
     glm::vec3 destination_{0.0f};
     glm::vec3 requested_{0.0f}; // the destination last handed to the crowd
-    float stuckTime_ = 0.0f;    // seconds spent near the goal without progress
 };
 
 } // namespace hm

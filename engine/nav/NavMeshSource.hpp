@@ -14,7 +14,7 @@ namespace hm {
 enum class NavShape : int {
     Box = 0,   ///< a box of `size`, centred on `center`
     Plane = 1, ///< a flat rectangle of size.x by size.z at `center`, facing local +Y
-    Mesh = 2,  ///< the triangles `indices` over `vertices` (counter-clockwise seen from above = up-facing)
+    Mesh = 2,  ///< the triangles `indices` over `vertices`; either winding (faces are taken as up-facing)
 };
 
 /// What a navigation source contributes.

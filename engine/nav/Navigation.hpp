@@ -137,9 +137,19 @@ private:
     void agentRetarget(NavAgent& agent);
     void agentResetPath(NavAgent& agent);
     bool agentWarp(NavAgent& agent, const glm::vec3& position);
+    bool agentHasPath(const NavAgent& agent) const;
     glm::vec3 agentVelocity(const NavAgent& agent) const;
     float agentRemainingDistance(const NavAgent& agent) const;
     bool agentPathPending(const NavAgent& agent) const;
+
+    // Internal steps.
+    void ensureMesh();
+    bool placeAgent(NavAgent& agent);
+    void placePending(int maxCount);
+    void applyParameters(NavAgent& agent, bool add);
+    void arrive(NavAgent& agent);
+    void processRetargets();
+    void followCrowd(float dt);
 
     World& world_;
     NavBuildSettings buildSettings_;

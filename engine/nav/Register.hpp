@@ -1,6 +1,7 @@
 #pragma once
 // Registers the navigation components (NavMeshSource, NavAgent) with a World's type registry.
 
+#include "core/SceneObject.hpp"
 #include "reflect/Registry.hpp"
 
 namespace hm::nav {

@@ -1,0 +1,611 @@
+#include "nav/Navigation.hpp"
+
+#include "core/Scene.hpp"
+#include "core/SceneObject.hpp"
+#include "core/Transform.hpp"
+#include "core/World.hpp"
+#include "nav/MeshBuilder.hpp"
+#include "nav/NavAgent.hpp"
+#include "nav/NavMeshSource.hpp"
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <unordered_set>
+
+namespace hm {
+
+namespace {
+
+struct QueryDeleter {
+    void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+};
+struct CrowdDeleter {
+    void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+};
+
+// Search nodes of the shared query: enough for a path across a 200 m level around obstacles.
+constexpr int kQueryNodes = 4096;
+constexpr int kMaxPathPolys = 1024;
+constexpr int kMaxCorners = 256;
+// Agents closer than this to their goal (without a stopping distance) count as arrived; the
+// crowd's own slow-down only approaches the goal.
+constexpr float kArriveDistance = 0.1f;
+// Agents without a slot (off the mesh) retried per frame.
+constexpr int kPlacementRetriesPerFrame = 16;
+// How far from a point the mesh is searched for destinations and placements (half extents).
+constexpr float kSearchHalfXZ = 2.0f;
+constexpr float kSearchHalfY = 4.0f;
+
+// Steering with everything on vs. once arrived: an arrived agent only needs to be pushed apart.
+constexpr unsigned char kArrivedFlags = 0;
+
+glm::vec3 toVec(const float* p) {
+    return {p[0], p[1], p[2]};
+}
+
+float wrapDegrees(float a) {
+    a = std::fmod(a + 180.0f, 360.0f);
+    if (a < 0) a += 360.0f;
+    return a - 180.0f;
+}
+
+bool objectActive(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (!p->activeSelf()) return false;
+    return true;
+}
+
+} // namespace
+
+struct Navigation::Impl {
+    nav::NavMeshPtr mesh;
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
+    std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
+    dtQueryFilter filter;
+    NavMeshStats stats;
+    bool dirty = true; // the sources may differ from the mesh: build before the next use
+
+    std::vector<NavAgent*> agents;   // registered, in registration order
+    std::deque<NavAgent*> retargets; // waiting to hand their destination to the crowd
+    std::vector<NavAgent*> unplaced; // registered but off the mesh (or no mesh yet)
+    std::unordered_set<const NavAgent*> warnedOffMesh;
+
+    // Many agents chasing one target ask for the same point: reuse the last lookup.
+    bool cacheValid = false;
+    glm::vec3 cachePoint{0.0f};
+    dtPolyRef cacheRef = 0;
+    glm::vec3 cacheNearest{0.0f};
+
+    unsigned char fullFlags = 0;
+
+    dtPolyRef nearest(const glm::vec3& p, glm::vec3* out) {
+        if (cacheValid && p == cachePoint) {
+            *out = cacheNearest;
+            return cacheRef;
+        }
+        const float ext[3] = {kSearchHalfXZ, kSearchHalfY, kSearchHalfXZ};
+        dtPolyRef ref = 0;
+        float pt[3] = {p.x, p.y, p.z};
+        if (query) query->findNearestPoly(&p.x, ext, &filter, &ref, pt);
+        cacheValid = true;
+        cachePoint = p;
+        cacheRef = ref;
+        cacheNearest = toVec(pt);
+        *out = cacheNearest;
+        return ref;
+    }
+};
+
+Navigation::Navigation(World& world) : world_(world), impl_(std::make_unique<Impl>()) {
+    impl_->filter.setIncludeFlags(0xffff);
+    impl_->filter.setExcludeFlags(0);
+}
+
+Navigation::~Navigation() {
+    // Agents normally leave before the service (scenes close first); detach any that did not.
+    for (NavAgent* a : impl_->agents) {
+        a->nav_ = nullptr;
+        a->registered_ = false;
+        a->slot_ = -1;
+        a->retargetQueued_ = false;
+    }
+}
+
+// ---- the mesh ------------------------------------------------------------------------------
+
+static std::vector<const NavMeshSource*> gatherSources(World& world) {
+    std::vector<const NavMeshSource*> out;
+    auto visit = [&](Scene& scene) {
+        for (const auto& root : scene.roots())
+            root->forEachInTree([&](SceneObject& o) {
+                if (!objectActive(o)) return;
+                for (auto* s : o.getComponents<NavMeshSource>())
+                    out.push_back(s);
+            });
+    };
+    for (Scene* s : world.openScenes())
+        visit(*s);
+    visit(world.persistentScene());
+    return out;
+}
+
+static bool sceneHasSources(const Scene& scene) {
+    bool found = false;
+    for (const auto& root : scene.roots()) {
+        root->forEachInTree([&](SceneObject& o) {
+            if (!found && o.getComponent<NavMeshSource>()) found = true;
+        });
+        if (found) break;
+    }
+    return found;
+}
+
+Result<void> Navigation::rebuild() {
+    impl_->dirty = false;
+    auto built = nav::buildNavMesh(gatherSources(world_), buildSettings_);
+    if (!built) return fail(built.error());
+
+    // Take every agent off the old crowd; they are placed on the new one below.
+    for (NavAgent* a : impl_->agents) {
+        if (a->slot_ >= 0 && impl_->crowd) impl_->crowd->removeAgent(a->slot_);
+        a->slot_ = -1;
+    }
+    impl_->crowd.reset();
+    impl_->query.reset();
+    impl_->mesh = std::move(built->mesh);
+    impl_->stats = built->stats;
+    impl_->cacheValid = false;
+    impl_->query.reset(dtAllocNavMeshQuery());
+    if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh.get(), kQueryNodes))) {
+        impl_->query.reset();
+        impl_->mesh.reset();
+        return fail("navigation: could not set up the mesh query");
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "Navigation mesh built: %d tiles, %d polygons in %.1f ms",
+                  impl_->stats.tiles, impl_->stats.polygons,
+                  static_cast<double>(impl_->stats.buildMilliseconds));
+    world_.log().info(line);
+    setCrowdSettings(crowdSettings_);
+    return {};
+}
+
+bool Navigation::hasMesh() const {
+    return impl_->mesh != nullptr;
+}
+
+NavMeshStats Navigation::stats() const {
+    return impl_->stats;
+}
+
+void Navigation::sceneOpened(Scene& scene) {
+    if (!impl_->dirty && !sceneHasSources(scene)) return;
+    impl_->dirty = true;
+    const bool any = !gatherSources(world_).empty();
+    if (!any) return; // stays dirty: nothing to build from yet
+    if (auto ok = rebuild(); !ok) world_.log().error("Navigation mesh not built: " + ok.error());
+}
+
+void Navigation::sceneClosing(Scene& scene) {
+    if (sceneHasSources(scene)) impl_->dirty = true;
+}
+
+// ---- queries -------------------------------------------------------------------------------
+
+std::optional<glm::vec3> Navigation::sampleNearest(const glm::vec3& point, float maxDistance) const {
+    if (!impl_->query || !(maxDistance > 0)) return std::nullopt;
+    const float ext[3] = {maxDistance, maxDistance, maxDistance};
+    dtPolyRef ref = 0;
+    float pt[3];
+    if (dtStatusFailed(impl_->query->findNearestPoly(&point.x, ext, &impl_->filter, &ref, pt)) || !ref)
+        return std::nullopt;
+    const glm::vec3 found = toVec(pt);
+    if (glm::distance(found, point) > maxDistance) return std::nullopt;
+    return found;
+}
+
+Result<NavPath> Navigation::findPath(const glm::vec3& from, const glm::vec3& to) const {
+    if (!impl_->query) return fail("navigation: there is no mesh");
+    const float ext[3] = {kSearchHalfXZ, kSearchHalfY, kSearchHalfXZ};
+    dtPolyRef startRef = 0, endRef = 0;
+    float spos[3], epos[3];
+    impl_->query->findNearestPoly(&from.x, ext, &impl_->filter, &startRef, spos);
+    if (!startRef) return fail("navigation: the start point is not on the mesh");
+    impl_->query->findNearestPoly(&to.x, ext, &impl_->filter, &endRef, epos);
+    if (!endRef) return fail("navigation: the end point is not on the mesh");
+
+    std::vector<dtPolyRef> polys(kMaxPathPolys);
+    int npolys = 0;
+    const dtStatus st = impl_->query->findPath(startRef, endRef, spos, epos, &impl_->filter, polys.data(),
+                                               &npolys, kMaxPathPolys);
+    if (dtStatusFailed(st) || npolys == 0) return fail("navigation: no path between the points");
+    NavPath path;
+    path.complete = !dtStatusDetail(st, DT_PARTIAL_RESULT) && polys[npolys - 1] == endRef;
+    if (!path.complete) impl_->query->closestPointOnPoly(polys[npolys - 1], epos, epos, nullptr);
+
+    std::vector<float> corners(kMaxCorners * 3);
+    std::vector<unsigned char> flags(kMaxCorners);
+    std::vector<dtPolyRef> refs(kMaxCorners);
+    int n = 0;
+    impl_->query->findStraightPath(spos, epos, polys.data(), npolys, corners.data(), flags.data(),
+                                   refs.data(), &n, kMaxCorners);
+    for (int i = 0; i < n; ++i)
+        path.corners.push_back(toVec(&corners[i * 3]));
+    return path;
+}
+
+Result<NavRaycastHit> Navigation::raycast(const glm::vec3& from, const glm::vec3& to) const {
+    if (!impl_->query) return fail("navigation: there is no mesh");
+    const float ext[3] = {kSearchHalfXZ, kSearchHalfY, kSearchHalfXZ};
+    dtPolyRef startRef = 0;
+    float spos[3];
+    impl_->query->findNearestPoly(&from.x, ext, &impl_->filter, &startRef, spos);
+    if (!startRef) return fail("navigation: the start point is not on the mesh");
+    float t = 0, normal[3] = {0, 0, 0};
+    dtPolyRef visited[64];
+    int nvisited = 0;
+    if (dtStatusFailed(
+            impl_->query->raycast(startRef, spos, &to.x, &impl_->filter, &t, normal, visited, &nvisited, 64)))
+        return fail("navigation: the ray could not be cast");
+    NavRaycastHit hit;
+    const glm::vec3 s = toVec(spos);
+    if (t == FLT_MAX) {
+        hit.hit = false;
+        hit.position = to;
+        t = 1.0f;
+    } else {
+        hit.hit = true;
+        hit.position = s + (to - s) * t;
+        hit.normal = toVec(normal);
+    }
+    const glm::vec2 d(to.x - s.x, to.z - s.z);
+    hit.distance = glm::length(d) * t;
+    return hit;
+}
+
+// ---- the crowd -----------------------------------------------------------------------------
+
+void Navigation::setCrowdSettings(const NavCrowdSettings& settings) {
+    crowdSettings_ = settings;
+    crowdSettings_.maxAgents = std::max(1, crowdSettings_.maxAgents);
+    crowdSettings_.maxRetargetsPerFrame = std::max(1, crowdSettings_.maxRetargetsPerFrame);
+    if (!(crowdSettings_.maxAgentRadius > 0)) crowdSettings_.maxAgentRadius = 2.0f;
+    if (!(crowdSettings_.retargetThreshold >= 0)) crowdSettings_.retargetThreshold = 0.0f;
+    if (!(crowdSettings_.neighbourRange > 0)) crowdSettings_.neighbourRange = 6.0f;
+    if (!(crowdSettings_.separationWeight >= 0)) crowdSettings_.separationWeight = 0.0f;
+    if (!impl_->mesh) return;
+
+    for (NavAgent* a : impl_->agents) {
+        if (a->slot_ >= 0 && impl_->crowd) impl_->crowd->removeAgent(a->slot_);
+        a->slot_ = -1;
+    }
+    impl_->crowd.reset(dtAllocCrowd());
+    if (!impl_->crowd ||
+        !impl_->crowd->init(crowdSettings_.maxAgents, crowdSettings_.maxAgentRadius, impl_->mesh.get())) {
+        impl_->crowd.reset();
+        world_.log().error("Navigation crowd could not be set up");
+        return;
+    }
+    // Cheap velocity sampling: a thousand agents must fit in a millisecond or two per frame.
+    dtObstacleAvoidanceParams oa;
+    oa.velBias = 0.4f;
+    oa.weightDesVel = 2.0f;
+    oa.weightCurVel = 0.75f;
+    oa.weightSide = 0.75f;
+    oa.weightToi = 2.5f;
+    oa.horizTime = 2.5f;
+    oa.gridSize = 33;
+    oa.adaptiveDivs = 5;
+    oa.adaptiveRings = 2;
+    oa.adaptiveDepth = 1;
+    impl_->crowd->setObstacleAvoidanceParams(0, &oa);
+    *impl_->crowd->getEditableFilter(0) = impl_->filter;
+
+    impl_->fullFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+    if (crowdSettings_.avoidance) impl_->fullFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    if (crowdSettings_.separationWeight > 0) impl_->fullFlags |= DT_CROWD_SEPARATION;
+
+    impl_->unplaced.clear();
+    impl_->retargets.clear();
+    for (NavAgent* a : impl_->agents) {
+        a->retargetQueued_ = false;
+        impl_->unplaced.push_back(a);
+    }
+    // Place everyone now so slots and positions are valid before the next update.
+    placePending(static_cast<int>(impl_->unplaced.size()));
+}
+
+int Navigation::activeAgentCount() const {
+    int n = 0;
+    for (const NavAgent* a : impl_->agents)
+        if (a->slot_ >= 0) ++n;
+    return n;
+}
+
+int Navigation::queuedRetargets() const {
+    return static_cast<int>(impl_->retargets.size());
+}
+
+} // namespace hm
+
+namespace hm {
+
+void Navigation::ensureMesh() {
+    if (!impl_->dirty) return;
+    impl_->dirty = false;
+    if (gatherSources(world_).empty()) {
+        // The last scene with sources closed: no mesh, every agent waits off the mesh.
+        if (impl_->mesh) {
+            for (NavAgent* a : impl_->agents) {
+                if (a->slot_ >= 0 && impl_->crowd) impl_->crowd->removeAgent(a->slot_);
+                a->slot_ = -1;
+                a->retargetQueued_ = false;
+            }
+            impl_->retargets.clear();
+            impl_->unplaced = impl_->agents;
+            impl_->crowd.reset();
+            impl_->query.reset();
+            impl_->mesh.reset();
+            impl_->stats = {};
+            impl_->cacheValid = false;
+        }
+        return;
+    }
+    if (auto ok = rebuild(); !ok) world_.log().error("Navigation mesh not built: " + ok.error());
+}
+
+void Navigation::applyParameters(NavAgent& a, bool add) {
+    dtCrowdAgentParams p;
+    std::memset(&p, 0, sizeof p);
+    p.radius = std::clamp(a.radius_, 0.01f, crowdSettings_.maxAgentRadius);
+    p.height = std::max(a.height_, 0.01f);
+    p.maxAcceleration = std::max(a.acceleration_, 0.0f);
+    p.maxSpeed = a.isStopped_ ? 0.0f : std::max(a.speed_, 0.0f);
+    p.collisionQueryRange = p.radius * crowdSettings_.neighbourRange;
+    p.pathOptimizationRange = p.radius * 30.0f;
+    p.separationWeight = crowdSettings_.separationWeight;
+    p.updateFlags = a.arrived_ ? kArrivedFlags : impl_->fullFlags;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    p.userData = &a;
+    if (!add) {
+        if (a.slot_ >= 0 && impl_->crowd) impl_->crowd->updateAgentParameters(a.slot_, &p);
+        return;
+    }
+    const glm::vec3 pos = a.transform().position();
+    const int idx = impl_->crowd->addAgent(&pos.x, &p);
+    if (idx < 0) return;
+    if (impl_->crowd->getAgent(idx)->state == DT_CROWDAGENT_STATE_INVALID) {
+        impl_->crowd->removeAgent(idx);
+        return;
+    }
+    a.slot_ = idx;
+}
+
+bool Navigation::placeAgent(NavAgent& a) {
+    if (!impl_->crowd) return false;
+    a.arrived_ = false;
+    applyParameters(a, true);
+    if (a.slot_ < 0) {
+        if (impl_->warnedOffMesh.insert(&a).second)
+            world_.log().warning("NavAgent on '" + a.object().name() + "' is not on the navigation mesh");
+        return false;
+    }
+    impl_->warnedOffMesh.erase(&a);
+    // The crowd snaps the agent onto the mesh: show that at once.
+    a.transform().setPosition(toVec(impl_->crowd->getAgent(a.slot_)->npos));
+    if (a.hasDestination_) {
+        a.retargetQueued_ = true;
+        impl_->retargets.push_back(&a);
+    }
+    return true;
+}
+
+void Navigation::placePending(int maxCount) {
+    if (!impl_->crowd || impl_->unplaced.empty()) return;
+    const std::size_t n = std::min(impl_->unplaced.size(), static_cast<std::size_t>(std::max(0, maxCount)));
+    std::vector<NavAgent*> batch(impl_->unplaced.begin(), impl_->unplaced.begin() + static_cast<long>(n));
+    impl_->unplaced.erase(impl_->unplaced.begin(), impl_->unplaced.begin() + static_cast<long>(n));
+    for (NavAgent* a : batch)
+        if (!placeAgent(*a)) impl_->unplaced.push_back(a); // retried later, behind the others
+}
+
+void Navigation::addAgent(NavAgent& a) {
+    if (a.registered_) return;
+    a.registered_ = true;
+    a.nav_ = this;
+    impl_->agents.push_back(&a);
+    ensureMesh();
+    if (!placeAgent(a)) impl_->unplaced.push_back(&a);
+}
+
+void Navigation::removeAgent(NavAgent& a) {
+    if (!a.registered_) return;
+    if (a.slot_ >= 0 && impl_->crowd) impl_->crowd->removeAgent(a.slot_);
+    a.slot_ = -1;
+    a.registered_ = false;
+    a.retargetQueued_ = false;
+    std::erase(impl_->agents, &a);
+    std::erase(impl_->unplaced, &a);
+    std::erase(impl_->retargets, &a);
+    impl_->warnedOffMesh.erase(&a);
+}
+
+void Navigation::agentParametersChanged(NavAgent& a) {
+    applyParameters(a, false);
+}
+
+void Navigation::agentRetarget(NavAgent& a) {
+    if (a.slot_ < 0 || a.retargetQueued_) return; // placement queues it; a queued one uses the latest
+    a.retargetQueued_ = true;
+    impl_->retargets.push_back(&a);
+}
+
+void Navigation::agentResetPath(NavAgent& a) {
+    if (a.retargetQueued_) {
+        std::erase(impl_->retargets, &a);
+        a.retargetQueued_ = false;
+    }
+    if (a.slot_ >= 0) impl_->crowd->resetMoveTarget(a.slot_);
+}
+
+bool Navigation::agentWarp(NavAgent& a, const glm::vec3& position) {
+    a.transform().setPosition(position);
+    if (!a.registered_) return sampleNearest(position, kSearchHalfY).has_value();
+    if (a.slot_ >= 0) {
+        impl_->crowd->removeAgent(a.slot_);
+        a.slot_ = -1;
+    }
+    if (a.retargetQueued_) {
+        std::erase(impl_->retargets, &a);
+        a.retargetQueued_ = false;
+    }
+    std::erase(impl_->unplaced, &a);
+    if (placeAgent(a)) return true;
+    impl_->unplaced.push_back(&a);
+    return false;
+}
+
+void Navigation::arrive(NavAgent& a) {
+    a.arrived_ = true;
+    if (a.slot_ < 0) return;
+    impl_->crowd->resetMoveTarget(a.slot_);
+    applyParameters(a, false);
+}
+
+bool Navigation::agentHasPath(const NavAgent& a) const {
+    if (!a.hasDestination_ || a.arrived_) return false;
+    if (a.slot_ < 0) return false;
+    if (a.retargetQueued_) return true;
+    const dtCrowdAgent* ag = impl_->crowd->getAgent(a.slot_);
+    return ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_FAILED;
+}
+
+glm::vec3 Navigation::agentVelocity(const NavAgent& a) const {
+    if (a.slot_ < 0 || !impl_->crowd) return glm::vec3(0.0f);
+    return toVec(impl_->crowd->getAgent(a.slot_)->vel);
+}
+
+bool Navigation::agentPathPending(const NavAgent& a) const {
+    if (a.slot_ < 0) return false;
+    if (a.retargetQueued_) return true;
+    const auto st = impl_->crowd->getAgent(a.slot_)->targetState;
+    return st == DT_CROWDAGENT_TARGET_REQUESTING || st == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           st == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+float Navigation::agentRemainingDistance(const NavAgent& a) const {
+    if (!agentHasPath(a)) return 0.0f;
+    const dtCrowdAgent* ag = impl_->crowd->getAgent(a.slot_);
+    glm::vec3 at = toVec(ag->npos);
+    if (a.retargetQueued_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID)
+        return glm::distance(at, a.destination_);
+    float d = 0.0f;
+    bool reachedEnd = false;
+    for (int i = 0; i < ag->ncorners; ++i) {
+        const glm::vec3 c = toVec(&ag->cornerVerts[i * 3]);
+        d += glm::distance(at, c);
+        at = c;
+        if (ag->cornerFlags[i] & DT_STRAIGHTPATH_END) reachedEnd = true;
+    }
+    if (!reachedEnd) d += glm::distance(at, toVec(ag->targetPos));
+    return d;
+}
+
+// ---- the frame -----------------------------------------------------------------------------
+
+void Navigation::processRetargets() {
+    impl_->cacheValid = false;
+    int budget = crowdSettings_.maxRetargetsPerFrame;
+    while (budget > 0 && !impl_->retargets.empty()) {
+        NavAgent& a = *impl_->retargets.front();
+        impl_->retargets.pop_front();
+        a.retargetQueued_ = false;
+        if (a.slot_ < 0 || !a.hasDestination_) continue;
+        --budget;
+        const glm::vec3 target = a.destination_;
+        a.requested_ = target;
+        const glm::vec3 at = toVec(impl_->crowd->getAgent(a.slot_)->npos);
+        const glm::vec2 flat(target.x - at.x, target.z - at.z);
+        if (a.stoppingDistance_ > 0 && glm::length(flat) <= a.stoppingDistance_ &&
+            std::fabs(target.y - at.y) <= kSearchHalfY) {
+            arrive(a);
+            continue;
+        }
+        glm::vec3 onMesh;
+        const dtPolyRef ref = impl_->nearest(target, &onMesh);
+        if (!ref) continue; // nowhere to go near there: keep doing what it did
+        const bool wasArrived = a.arrived_;
+        a.arrived_ = false;
+        if (wasArrived) applyParameters(a, false);
+        impl_->crowd->requestMoveTarget(a.slot_, ref, &onMesh.x);
+    }
+}
+
+void Navigation::followCrowd(float dt) {
+    dtCrowd& crowd = *impl_->crowd;
+    for (NavAgent* a : impl_->agents) {
+        if (a->slot_ < 0) continue;
+        const dtCrowdAgent* ag = crowd.getAgent(a->slot_);
+        Transform& tf = a->transform();
+        tf.setPosition(toVec(ag->npos));
+
+        const glm::vec2 v(ag->vel[0], ag->vel[2]);
+        if (a->angularSpeed_ > 0 && glm::dot(v, v) > 1e-4f) {
+            const glm::vec3 f = tf.forward();
+            const float current = glm::degrees(std::atan2(f.x, f.z));
+            const float wanted = glm::degrees(std::atan2(v.x, v.y));
+            const float maxTurn = a->angularSpeed_ * dt;
+            const float turn = std::clamp(wrapDegrees(wanted - current), -maxTurn, maxTurn);
+            tf.setRotation(glm::angleAxis(glm::radians(current + turn), glm::vec3(0, 1, 0)));
+        }
+
+        if (!a->hasDestination_ || a->arrived_ || a->retargetQueued_ ||
+            ag->targetState != DT_CROWDAGENT_TARGET_VALID)
+            continue;
+        const float remaining = agentRemainingDistance(*a);
+        if (remaining <= std::max(a->stoppingDistance_, kArriveDistance)) {
+            arrive(*a);
+            continue;
+        }
+        // Crowding on one point: an agent pressed against one that already arrived at the same
+        // goal, and closer to it, has arrived too. Without this a horde keeps shoving for the
+        // single spot forever (and the crowd's cost climbs).
+        const float sameGoal = std::max(crowdSettings_.retargetThreshold, 0.5f);
+        for (int i = 0; i < ag->nneis; ++i) {
+            const dtCrowdAgent* other = crowd.getAgent(ag->neis[i].idx);
+            const auto* b = static_cast<const NavAgent*>(other->params.userData);
+            if (!b || !b->arrived_ || !b->hasDestination_) continue;
+            if (glm::distance(b->requested_, a->requested_) > sameGoal) continue;
+            const float touch = (ag->params.radius + other->params.radius) * 1.25f;
+            const glm::vec2 gap(other->npos[0] - ag->npos[0], other->npos[2] - ag->npos[2]);
+            if (glm::dot(gap, gap) > touch * touch) continue;
+            const glm::vec2 mine(a->requested_.x - ag->npos[0], a->requested_.z - ag->npos[2]);
+            const glm::vec2 theirs(b->requested_.x - other->npos[0], b->requested_.z - other->npos[2]);
+            if (glm::dot(theirs, theirs) < glm::dot(mine, mine)) {
+                arrive(*a);
+                break;
+            }
+        }
+    }
+}
+
+void Navigation::beforeUpdate(float dt) {
+    ensureMesh();
+    if (!impl_->crowd) return;
+    placePending(kPlacementRetriesPerFrame);
+    processRetargets();
+    if (dt <= 0.0f) return;
+    impl_->crowd->update(dt, nullptr);
+    followCrowd(dt);
+}
+
+} // namespace hm
