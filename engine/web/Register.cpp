@@ -1,0 +1,7 @@
+#include "web/Register.hpp"
+
+namespace hm::web {
+
+void registerTypes(reflect::Registry&) {}
+
+} // namespace hm::web
