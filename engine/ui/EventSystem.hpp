@@ -172,6 +172,8 @@ public:
     void click(SceneObject& object);
     /// Submit to the nearest SubmitHandler at or above `object`. False when none took it.
     bool submit(SceneObject& object);
+    /// The screen point at the centre of a screen-space element (else the pointer position).
+    glm::vec2 screenPointOf(const SceneObject& object) const;
     /// The object under the pointer (the deepest hit), or null.
     SceneObject* hovered() const { return hovered_.get(); }
 
@@ -223,6 +225,8 @@ public:
 private:
     void setHovered(SceneObject* hit, const PointerEvent& e);
     SceneObject* topHit(glm::vec2 screenPosition) const;
+    PointerEvent eventAt(glm::vec2 position, int button, SceneObject* hit) const;
+    bool cameraRay(glm::vec2 screenPosition, glm::vec3& origin, glm::vec3& direction) const;
 
     World& world_;
     glm::vec2 screenSize_{1920.0f, 1080.0f};
@@ -230,8 +234,9 @@ private:
     float fieldOfView_ = 60.0f;
     Ref<SceneObject> hovered_;
     std::vector<Ref<SceneObject>> hoverChain_;
-    Ref<SceneObject> pressed_; // the object that took the down
-    Ref<SceneObject> downHit_; // the hit when the pointer went down
+    Ref<SceneObject> pressed_;     // the object that took the down
+    Ref<SceneObject> clickTarget_; // the click handler at the down; clicked when the up lands on it too
+    Ref<SceneObject> dragTarget_;
     Ref<SceneObject> selected_;
     glm::vec2 pointer_{0.0f};
     bool pointerDown_ = false;

@@ -3,6 +3,7 @@
 // per-world service, so the language chosen in one menu scene holds in the next.
 
 #include "core/Behaviour.hpp"
+#include "core/SceneObject.hpp"
 #include "core/Service.hpp"
 #include "reflect/TypeInfo.hpp"
 
@@ -25,6 +26,10 @@ public:
     const std::string& currentLanguage() const { return language_; }
     /// Switches language; listeners run when it changed. An empty name is ignored with a warning.
     void setLanguage(std::string_view language);
+    /// Sets the language only while nobody has chosen one (scene defaults).
+    void setDefaultLanguage(std::string_view language);
+    /// True once setLanguage was called.
+    bool languageChosen() const { return chosen_; }
     /// Adds or replaces one entry of the string table.
     void addString(std::string_view language, std::string_view key, std::string_view text);
     /// The text of `key` in the current language; the key itself when missing.
@@ -36,6 +41,7 @@ public:
 private:
     World& world_;
     std::string language_ = "English";
+    bool chosen_ = false;
     std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> table_;
     std::map<int, std::function<void()>> listeners_;
     int nextListener_ = 1;

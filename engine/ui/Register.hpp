@@ -1,4 +1,5 @@
 #pragma once
+#include "core/SceneObject.hpp"
 #include "reflect/Registry.hpp"
 
 namespace hm::ui {

@@ -3,6 +3,7 @@
 // Buttons, sliders and event triggers hold lists of these and call them through World::invoke.
 
 #include "core/Ref.hpp"
+#include "core/SceneObject.hpp"
 #include "reflect/TypeInfo.hpp"
 
 #include <optional>

@@ -1,0 +1,58 @@
+#include "ui/Joystick.hpp"
+
+#include "core/World.hpp"
+#include "ui/Canvas.hpp"
+
+#include <cmath>
+
+namespace hm::ui {
+
+const reflect::TypeInfo& Joystick::staticType() {
+    static const auto info = reflect::TypeBuilder<Joystick>("Joystick")
+                                 .field("handleRange", &Joystick::handleRange)
+                                 .field("deadZone", &Joystick::deadZone)
+                                 .build();
+    return info;
+}
+
+Joystick::Joystick() {
+    setHooks(None);
+}
+Joystick::Joystick(const Joystick& other)
+    : Behaviour(other), PointerDownHandler(other), PointerUpHandler(other), DragHandler(other),
+      handleRange(other.handleRange), deadZone(other.deadZone) {}
+
+void Joystick::setAxes(float horizontal, float vertical) {
+    glm::vec2 a{std::isnan(horizontal) ? 0.0f : horizontal, std::isnan(vertical) ? 0.0f : vertical};
+    const float len = glm::length(a);
+    if (len > 1.0f) a /= len;
+    if (len < deadZone) a = glm::vec2(0.0f);
+    axes_ = a;
+}
+
+void Joystick::follow(glm::vec2 p) {
+    Canvas* canvas = rootCanvasOf(object());
+    auto* rt = object().getComponent<RectTransform>();
+    if (!canvas || !rt || canvas->renderMode != RenderMode::ScreenSpace || !isLive()) return;
+    const glm::vec2 screen = world().service<EventSystem>().screenSize();
+    const float s = canvas->scaleFactor > 0.0f ? canvas->scaleFactor : 1.0f;
+    const Rect r = rt->canvasRect(screen);
+    const glm::vec2 half = r.size() * 0.5f * s * (handleRange > 0.0f ? handleRange : 1.0f);
+    if (half.x <= 0.0f || half.y <= 0.0f) return;
+    setAxes((p.x - r.center().x * s) / half.x, (p.y - r.center().y * s) / half.y);
+}
+
+void Joystick::onPointerDown(const PointerEvent& e) {
+    follow(e.position);
+}
+void Joystick::onDrag(const PointerEvent& e) {
+    follow(e.position);
+}
+void Joystick::onPointerUp(const PointerEvent&) {
+    axes_ = glm::vec2(0.0f);
+}
+void Joystick::onDeactivate() {
+    axes_ = glm::vec2(0.0f);
+}
+
+} // namespace hm::ui

@@ -1,0 +1,106 @@
+#include "ui/Register.hpp"
+
+#include "core/World.hpp"
+#include "input/Input.hpp"
+#include "ui/Canvas.hpp"
+#include "ui/EventSystem.hpp"
+#include "ui/Graphic.hpp"
+#include "ui/Joystick.hpp"
+#include "ui/Localization.hpp"
+#include "ui/MenuStateMachine.hpp"
+#include "ui/Selectable.hpp"
+
+#include <charconv>
+
+namespace hm::ui {
+
+void registerTypes(reflect::Registry& r) {
+    r.add<Canvas>();
+    r.add<RectTransform>();
+    r.add<Text>();
+    r.add<Image>();
+    r.add<RawImage>();
+    r.add<Selectable>();
+    r.add<Button>();
+    r.add<Slider>();
+    r.add<PointerTarget>();
+    r.add<EventTrigger>();
+    r.add<MenuStateMachine>();
+    r.add<LocalizationTable>();
+    r.add<LocalizedText>();
+    r.add<Joystick>();
+    r.addAsset<Sprite>("sprite");
+}
+
+namespace {
+
+template <class N> bool parseNumber(const std::string& s, N& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+// "Obj/Path/Type.method" ARG -> World::invoke, with the argument read as the operation's kind.
+void runCall(World& world, const input::ScriptEvent& e) {
+    const std::string where = "input script line " + std::to_string(e.line) + ": call: ";
+    const std::string& spec = e.args[0];
+    const auto dot = spec.rfind('.');
+    const auto slash = spec.rfind('/', dot);
+    const std::string path = spec.substr(0, slash), type = spec.substr(slash + 1, dot - slash - 1),
+                      method = spec.substr(dot + 1);
+    SceneObject* o = world.find(path);
+    if (!o) return world.log().warning(where + "no active object '" + path + "'");
+    Component* c = o->findComponentByTypeName(type);
+    if (!c) return world.log().warning(where + "'" + path + "' has no " + type);
+    const auto* op = c->typeInfo().findOperation(method);
+    if (!op) return world.log().warning(where + type + " has no operation '" + method + "'");
+    reflect::Value arg;
+    if (e.args.size() > 1) {
+        const std::string& a = e.args[1];
+        bool ok = true;
+        switch (op->arg) {
+        case reflect::ArgKind::None:
+            ok = false;
+            break;
+        case reflect::ArgKind::String:
+            arg = a;
+            break;
+        case reflect::ArgKind::Int: {
+            int v = 0;
+            ok = parseNumber(a, v);
+            arg = v;
+            break;
+        }
+        case reflect::ArgKind::Float: {
+            float v = 0;
+            ok = parseNumber(a, v);
+            arg = v;
+            break;
+        }
+        case reflect::ArgKind::Bool:
+            ok = a == "true" || a == "false" || a == "1" || a == "0";
+            arg = a == "true" || a == "1";
+            break;
+        }
+        if (!ok)
+            return world.log().warning(where + "argument '" + a + "' does not fit " + type + "." + method);
+    }
+    world.invoke(*c, method, arg);
+}
+
+} // namespace
+
+void installScriptVerbs(World& world) {
+    auto& in = world.service<input::Input>();
+    in.onScriptVerb("click", [&world](const input::ScriptEvent& e) {
+        SceneObject* o = world.find(e.args[0]);
+        if (!o) {
+            world.log().warning("input script line " + std::to_string(e.line) +
+                                ": click: no active object '" + e.args[0] + "'");
+            return;
+        }
+        world.service<EventSystem>().click(*o);
+    });
+    in.onScriptVerb("call", [&world](const input::ScriptEvent& e) { runCall(world, e); });
+}
+
+} // namespace hm::ui
