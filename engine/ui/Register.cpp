@@ -90,6 +90,7 @@ void runCall(World& world, const input::ScriptEvent& e) {
 } // namespace
 
 void installScriptVerbs(World& world) {
+    world.service<EventSystem>(); // so the pointer drives the UI from the first frame
     auto& in = world.service<input::Input>();
     in.onScriptVerb("click", [&world](const input::ScriptEvent& e) {
         SceneObject* o = world.find(e.args[0]);

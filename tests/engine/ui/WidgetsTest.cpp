@@ -1,0 +1,215 @@
+#include "UiFixture.hpp"
+#include "core/Scene.hpp"
+#include "ui/Joystick.hpp"
+#include "ui/Localization.hpp"
+#include "ui/MenuStateMachine.hpp"
+#include "ui/Selectable.hpp"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace uitest;
+
+namespace {
+
+class Widgets : public ::testing::Test {
+protected:
+    World world;
+    Scene& scene = world.openScene(std::make_unique<Scene>("T"));
+    void SetUp() override {
+        registerTestTypes(world);
+        world.log().capture();
+    }
+    UiBinding bind(Component& c, std::string method, reflect::Value arg = {}) {
+        return UiBinding{Ref<Component>(&c), std::move(method), std::move(arg)};
+    }
+};
+
+TEST_F(Widgets, ButtonInvokesBindingsInOrderOnlyWhileInteractable) {
+    SceneObject& host = scene.createObject("Host");
+    auto& target = host.addComponent<Target>();
+    SceneObject& bo = scene.createObject("Button");
+    auto& button = bo.addComponent<Button>();
+    button.onClick = {bind(target, "go", std::string("STORE")), bind(target, "level", 2),
+                      bind(target, "ping")};
+
+    auto& events = world.service<EventSystem>();
+    events.click(bo);
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"go STORE", "level 2", "ping"}));
+
+    target.calls.clear();
+    button.setInteractable(false);
+    events.click(bo);
+    events.submit(bo);
+    EXPECT_FALSE(button.press());
+    EXPECT_TRUE(target.calls.empty());
+
+    button.setInteractable(true);
+    button.setEnabled(false);
+    events.click(bo);
+    EXPECT_TRUE(target.calls.empty()) << "a disabled button does not react";
+
+    button.setEnabled(true);
+    events.submit(bo);
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"go STORE", "level 2", "ping"}));
+}
+
+TEST_F(Widgets, BindingToAGoneTargetIsSkippedWithAWarning) {
+    SceneObject& host = scene.createObject("Host");
+    auto& keep = scene.createObject("Keep").addComponent<Target>();
+    SceneObject& bo = scene.createObject("Button");
+    auto& button = bo.addComponent<Button>();
+    button.onClick = {bind(host.addComponent<Target>(), "ping"), bind(keep, "ping"), bind(keep, "nosuch")};
+    world.destroy(host);
+    world.step(0.01f);
+    EXPECT_TRUE(button.press());
+    EXPECT_EQ(keep.calls, std::vector<std::string>{"ping"});
+    EXPECT_TRUE(world.log().contains("UI binding 'ping' skipped: its target is gone"));
+    EXPECT_TRUE(world.log().contains("'Target' has no operation 'nosuch'"));
+}
+
+TEST_F(Widgets, SliderClampsAndReportsNormalizedValue) {
+    struct Case {
+        float min, max, set, value, normalized;
+        bool whole;
+    };
+    const Case cases[] = {
+        {0, 1, 0.25f, 0.25f, 0.25f, false}, {0, 10, 15, 10, 1, false},   {0, 10, -3, 0, 0, false},
+        {-1, 1, 0, 0, 0.5f, false},         {2, 6, 3.6f, 4, 0.5f, true}, {5, 5, 7, 5, 0, false},
+        {0, 1, std::nanf(""), 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        Slider s;
+        s.minValue = c.min;
+        s.maxValue = c.max;
+        s.wholeNumbers = c.whole;
+        s.setValue(c.set);
+        EXPECT_FLOAT_EQ(s.value(), c.value) << c.min << ".." << c.max << " set " << c.set;
+        EXPECT_FLOAT_EQ(s.normalizedValue(), c.normalized) << c.min << ".." << c.max << " set " << c.set;
+    }
+    Slider s;
+    s.minValue = 10;
+    s.maxValue = 20;
+    s.setNormalizedValue(0.3f);
+    EXPECT_FLOAT_EQ(s.value(), 13.0f);
+    s.setNormalizedValue(2.0f);
+    EXPECT_FLOAT_EQ(s.value(), 20.0f);
+}
+
+TEST_F(Widgets, SliderCallsOnValueChangedWithTheNewValueOnlyOnChange) {
+    auto& target = scene.createObject("Host").addComponent<Target>();
+    auto& slider = scene.createObject("Slider").addComponent<Slider>();
+    slider.maxValue = 10;
+    slider.onValueChanged = {bind(target, "level"), bind(target, "go", std::string("fixed"))};
+    slider.setValue(4);
+    slider.setValue(4);
+    slider.setValue(40); // clamps to 10
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"level 4", "go fixed", "level 10", "go fixed"}));
+}
+
+TEST_F(Widgets, ImageFillAmountStaysWithinZeroAndOne) {
+    struct Case {
+        float set, read;
+    };
+    const Case cases[] = {{0.5f, 0.5f},
+                          {-0.2f, 0.0f},
+                          {1.7f, 1.0f},
+                          {std::nanf(""), 0.0f},
+                          {std::numeric_limits<float>::infinity(), 1.0f}};
+    for (const auto& c : cases) {
+        Image img;
+        img.setFillAmount(c.set);
+        EXPECT_FLOAT_EQ(img.fillAmount(), c.read) << "set " << c.set;
+    }
+}
+
+TEST_F(Widgets, MenuStateMachineShowsExactlyOneChild) {
+    SceneObject& menu = scene.createObject("Menu");
+    for (const char* n : {"MAIN", "STORE", "NOCOINS"})
+        scene.createObject(n, &menu);
+    auto& sm = menu.addComponent<MenuStateMachine>(); // no initial state: the first active child stays
+    auto visible = [&] {
+        std::vector<std::string> out;
+        for (const auto& c : menu.children())
+            if (c->activeSelf()) out.push_back(c->name());
+        return out;
+    };
+    EXPECT_EQ(visible(), std::vector<std::string>{"MAIN"});
+    const char* steps[][2] = {
+        {"STORE", "STORE"}, {"NOCOINS", "NOCOINS"}, {"MISSING", "NOCOINS"}, {"MAIN", "MAIN"}};
+    for (auto& step : steps) {
+        sm.setState(step[0]);
+        EXPECT_EQ(visible(), std::vector<std::string>{step[1]}) << "after " << step[0];
+        EXPECT_EQ(sm.currentState(), step[1]);
+    }
+    EXPECT_TRUE(world.log().contains("MenuStateMachine 'Menu': no state named 'MISSING'"));
+    world.invoke(sm, "changeState", std::string("STORE"));
+    EXPECT_EQ(visible(), std::vector<std::string>{"STORE"});
+}
+
+TEST_F(Widgets, SelectableSwapsSpritesWithoutClobberingOnesSetByGameCode) {
+    auto normal = std::make_shared<Sprite>(), hover = std::make_shared<Sprite>(),
+         chosen = std::make_shared<Sprite>();
+    SceneObject& bo = scene.createObject("Toggle");
+    auto& img = bo.addComponent<Image>();
+    img.sprite = normal;
+    auto& button = bo.addComponent<Button>();
+    button.highlightedSprite = hover;
+    PointerEvent e;
+    button.onPointerEnter(e);
+    EXPECT_EQ(img.sprite, hover);
+    button.onPointerExit(e);
+    EXPECT_EQ(img.sprite, normal);
+
+    button.onPointerEnter(e);
+    img.sprite = chosen; // a settings screen marks its choice while hovered
+    button.onPointerExit(e);
+    EXPECT_EQ(img.sprite, chosen);
+}
+
+TEST_F(Widgets, JoystickAxesFollowTheDragInsideTheUnitCircle) {
+    auto& events = world.service<EventSystem>();
+    events.setScreenSize({1000, 500});
+    SceneObject& root = canvas(scene, "Canvas");
+    SceneObject& pad = widget(scene, root, "Pad", {200, 200}, {200, 200}); // 100..300
+    auto& stick = pad.addComponent<Joystick>();
+    struct Case {
+        glm::vec2 at;
+        float h, v;
+    };
+    const Case cases[] = {{{200, 200}, 0, 0},
+                          {{300, 200}, 1, 0},
+                          {{200, 150}, 0, -0.5f},
+                          {{400, 400}, 0.70710677f, 0.70710677f}};
+    events.pointerDown({200, 200});
+    for (const auto& c : cases) {
+        events.pointerMove(c.at);
+        EXPECT_NEAR(stick.Horizontal(), c.h, 1e-5f) << c.at.x << "," << c.at.y;
+        EXPECT_NEAR(stick.Vertical(), c.v, 1e-5f) << c.at.x << "," << c.at.y;
+    }
+    events.pointerUp({400, 400});
+    EXPECT_EQ(stick.Horizontal(), 0.0f);
+    EXPECT_EQ(stick.Vertical(), 0.0f);
+}
+
+TEST_F(Widgets, LocalizedTextFollowsTheCurrentLanguage) {
+    auto& loc = world.service<Localization>();
+    loc.addString("English", "play", "Play");
+    loc.addString("Polish", "play", "Graj");
+    SceneObject& o = scene.createObject("Label");
+    o.setActive(false);
+    auto& text = o.addComponent<Text>();
+    o.addComponent<LocalizedText>().key = "play";
+    o.setActive(true);
+    EXPECT_EQ(text.text, "Play");
+    loc.setLanguage("Polish");
+    EXPECT_EQ(loc.currentLanguage(), "Polish");
+    EXPECT_EQ(text.text, "Graj");
+    loc.setLanguage("German");
+    EXPECT_EQ(text.text, "play") << "a missing entry shows its key";
+    loc.setLanguage("");
+    EXPECT_EQ(loc.currentLanguage(), "German");
+}
+
+} // namespace
