@@ -1,0 +1,62 @@
+#include "render/ParticleSystem.hpp"
+
+#include "core/World.hpp"
+#include "reflect/TypeInfo.hpp"
+
+#include <cmath>
+
+namespace hm {
+
+const reflect::TypeInfo& ParticleSystem::staticType() {
+    static const auto info = reflect::TypeBuilder<ParticleSystem>("ParticleSystem")
+                                 .field("duration", &ParticleSystem::duration)
+                                 .field("loop", &ParticleSystem::loop)
+                                 .field("playOnAwake", &ParticleSystem::playOnAwake)
+                                 .field("emissionEnabled", &ParticleSystem::emissionEnabled)
+                                 .field("emissionRate", &ParticleSystem::emissionRate)
+                                 .operation("play", &ParticleSystem::play)
+                                 .operation("stop", &ParticleSystem::stop)
+                                 .operation("setEmissionEnabled", &ParticleSystem::setEmissionEnabled)
+                                 .build();
+    return info;
+}
+
+ParticleSystem::ParticleSystem(const ParticleSystem& other)
+    : Behaviour(other), duration(other.duration), loop(other.loop), playOnAwake(other.playOnAwake),
+      emissionEnabled(other.emissionEnabled), emissionRate(other.emissionRate) {}
+
+void ParticleSystem::play() {
+    if (playing_) return;
+    playing_ = true;
+    time_ = 0.0f;
+    cycle_ = 1;
+}
+
+void ParticleSystem::stop() {
+    playing_ = false;
+    time_ = 0.0f;
+}
+
+void ParticleSystem::onActivate() {
+    // Like an engine's "play on awake": the first activation only, not every re-activation.
+    if (!awoken_) {
+        awoken_ = true;
+        if (playOnAwake) play();
+    }
+}
+
+void ParticleSystem::onUpdate() {
+    if (!playing_) return;
+    time_ += world().time().deltaTime;
+    if (time_ < duration) return;
+    if (loop && duration > 0.0f) {
+        const float cycles = std::floor(time_ / duration);
+        time_ -= cycles * duration;
+        cycle_ += static_cast<int>(cycles);
+    } else {
+        playing_ = false;
+        time_ = duration;
+    }
+}
+
+} // namespace hm
