@@ -14,7 +14,7 @@ class Animator;
 
 class AnimationSystem : public Service {
 public:
-    explicit AnimationSystem(World& world) : world_(world) {}
+    explicit AnimationSystem(World& /*world*/) {}
 
     void animate(float dt) override;
 
@@ -29,7 +29,6 @@ public:
     std::size_t animatorCount() const;
 
 private:
-    World& world_;
     std::vector<Ref<ClipPlayer>> players_;
     std::vector<Ref<Animator>> animators_;
 };

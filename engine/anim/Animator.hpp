@@ -155,6 +155,11 @@ public:
     void onDeactivate() override;
 
 private:
+    // Scene bindings: "setTrigger", "resetTrigger", "play" (a state name).
+    void setTriggerOp(std::string name);
+    void resetTriggerOp(std::string name);
+    void playOp(std::string name);
+
     struct Param {
         std::string name;
         AnimatorParameterType type;
@@ -175,7 +180,8 @@ private:
     };
 
     void ensureParams() const;
-    Param* param(std::string_view name, AnimatorParameterType type, const char* what) const;
+    Param* param(std::string_view name, AnimatorParameterType type, const char* what,
+                 bool triggerOk = false) const;
     void enterDefaults();
     int findState(int layer, std::string_view name) const;
     int resolveLayer(std::string_view state, int layer, const char* what) const;
@@ -184,6 +190,8 @@ private:
 
     mutable std::vector<Param> params_;
     mutable bool paramsReady_ = false;
+    mutable const AnimatorController* paramsFor_ = nullptr; // rebuilt when the controller changes
+    const AnimatorController* layersFor_ = nullptr;
     std::vector<LayerRun> layers_;
 };
 

@@ -177,6 +177,10 @@ public:
     void onDeactivate() override;
 
 private:
+    // Scene bindings: "play" (a clip name, "" = the default clip), "crossFade", "stop".
+    void playOp(std::string name);
+    void crossFadeOp(std::string name);
+    void stopOp();
     void ensureStates();
     ClipState* findOrWarn(std::string_view name, const char* what);
 

@@ -5,6 +5,7 @@
 
 #include "core/Asset.hpp"
 #include "core/Component.hpp"
+#include "core/SceneObject.hpp"
 
 #include <string>
 

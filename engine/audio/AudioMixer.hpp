@@ -66,7 +66,8 @@ public:
     void endFrame() override;
 
     // ---- for AudioSource ---------------------------------------------------------------
-    void record(AudioEvent event);
+    /// Fills in the source's name, volume, loop, pitch, the frame and the time, then records.
+    void record(AudioSource& source, AudioEvent event);
     void startedPlaying(AudioSource& source);
 
 private:

@@ -1,0 +1,439 @@
+#include "anim/Animator.hpp"
+
+#include "anim/AnimationSystem.hpp"
+#include "anim/Timeline.hpp"
+#include "core/World.hpp"
+
+#include <cmath>
+
+namespace hm::anim {
+
+const reflect::TypeInfo& AnimatorParameter::staticType() {
+    static const auto info = reflect::TypeBuilder<AnimatorParameter>("AnimatorParameter")
+                                 .field("name", &AnimatorParameter::name)
+                                 .field("type", &AnimatorParameter::type)
+                                 .field("defaultValue", &AnimatorParameter::defaultValue)
+                                 .build();
+    return info;
+}
+
+const reflect::TypeInfo& AnimatorCondition::staticType() {
+    static const auto info = reflect::TypeBuilder<AnimatorCondition>("AnimatorCondition")
+                                 .field("parameter", &AnimatorCondition::parameter)
+                                 .field("mode", &AnimatorCondition::mode)
+                                 .field("threshold", &AnimatorCondition::threshold)
+                                 .build();
+    return info;
+}
+
+const reflect::TypeInfo& AnimatorTransition::staticType() {
+    static const auto info = reflect::TypeBuilder<AnimatorTransition>("AnimatorTransition")
+                                 .field("from", &AnimatorTransition::from)
+                                 .field("to", &AnimatorTransition::to)
+                                 .field("conditions", &AnimatorTransition::conditions)
+                                 .field("hasExitTime", &AnimatorTransition::hasExitTime)
+                                 .field("exitTime", &AnimatorTransition::exitTime)
+                                 .field("duration", &AnimatorTransition::duration)
+                                 .field("offset", &AnimatorTransition::offset)
+                                 .build();
+    return info;
+}
+
+const reflect::TypeInfo& AnimatorState::staticType() {
+    static const auto info = reflect::TypeBuilder<AnimatorState>("AnimatorState")
+                                 .field("name", &AnimatorState::name)
+                                 .field("clip", &AnimatorState::clip)
+                                 .field("speed", &AnimatorState::speed)
+                                 .build();
+    return info;
+}
+
+const reflect::TypeInfo& AnimatorLayer::staticType() {
+    static const auto info = reflect::TypeBuilder<AnimatorLayer>("AnimatorLayer")
+                                 .field("name", &AnimatorLayer::name)
+                                 .field("defaultState", &AnimatorLayer::defaultState)
+                                 .field("states", &AnimatorLayer::states)
+                                 .field("transitions", &AnimatorLayer::transitions)
+                                 .build();
+    return info;
+}
+
+const reflect::TypeInfo& AnimatorController::staticType() {
+    static const auto info = reflect::TypeBuilder<AnimatorController>("AnimatorController")
+                                 .field("parameters", &AnimatorController::parameters)
+                                 .field("layers", &AnimatorController::layers)
+                                 .build();
+    return info;
+}
+
+const reflect::TypeInfo& Animator::staticType() {
+    static const auto info = reflect::TypeBuilder<Animator>("Animator")
+                                 .field("controller", &Animator::controller)
+                                 .field("speed", &Animator::speed)
+                                 .operation("setTrigger", &Animator::setTriggerOp)
+                                 .operation("resetTrigger", &Animator::resetTriggerOp)
+                                 .operation("play", &Animator::playOp)
+                                 .build();
+    return info;
+}
+
+namespace {
+
+const char* typeName(AnimatorParameterType t) {
+    switch (t) {
+    case AnimatorParameterType::Float:
+        return "float";
+    case AnimatorParameterType::Int:
+        return "int";
+    case AnimatorParameterType::Bool:
+        return "bool";
+    case AnimatorParameterType::Trigger:
+        return "trigger";
+    }
+    return "unknown";
+}
+
+float stateLength(const AnimatorState& s) {
+    return s.clip && s.clip->length > 0.0f ? s.clip->length : 1.0f;
+}
+
+bool isAny(const std::string& from) {
+    return from.empty() || from == "Any";
+}
+
+const std::string kNone;
+
+} // namespace
+
+Animator::Animator() {
+    setHooks(None);
+}
+
+Animator::Animator(const Animator& other)
+    : Behaviour(other), controller(other.controller), speed(other.speed) {
+    setHooks(None);
+}
+
+Animator::~Animator() = default;
+
+void Animator::setTriggerOp(std::string name) {
+    setTrigger(name);
+}
+void Animator::resetTriggerOp(std::string name) {
+    resetTrigger(name);
+}
+void Animator::playOp(std::string name) {
+    play(name);
+}
+
+// ---- parameters -----------------------------------------------------------------------------
+
+void Animator::ensureParams() const {
+    if (paramsReady_ && paramsFor_ == controller.get()) return;
+    paramsReady_ = true;
+    paramsFor_ = controller.get();
+    params_.clear();
+    if (!controller) return;
+    for (const auto& p : controller->parameters) {
+        Param v{p.name, p.type};
+        v.f = std::isfinite(p.defaultValue) ? p.defaultValue : 0.0f;
+        v.i = static_cast<int>(std::lround(v.f));
+        v.b = v.f != 0.0f;
+        params_.push_back(std::move(v));
+    }
+}
+
+Animator::Param* Animator::param(std::string_view name, AnimatorParameterType type, const char* what,
+                                 bool triggerOk) const {
+    ensureParams();
+    for (auto& p : params_) {
+        if (p.name != name) continue;
+        if (p.type == type || (triggerOk && p.type == AnimatorParameterType::Trigger)) return &p;
+        if (isLive())
+            world().log().warning(std::string("Animator.") + what + ": parameter '" + std::string(name) +
+                                  "' on '" + object().name() + "' is a " + typeName(p.type) + ", not a " +
+                                  typeName(type));
+        return nullptr;
+    }
+    if (isLive())
+        world().log().warning(std::string("Animator.") + what + ": '" + object().name() +
+                              "' has no parameter '" + std::string(name) + "'");
+    return nullptr;
+}
+
+void Animator::setTrigger(const std::string& name) {
+    if (Param* p = param(name, AnimatorParameterType::Trigger, "setTrigger")) p->b = true;
+}
+void Animator::resetTrigger(const std::string& name) {
+    if (Param* p = param(name, AnimatorParameterType::Trigger, "resetTrigger")) p->b = false;
+}
+void Animator::setFloat(const std::string& name, float value) {
+    if (Param* p = param(name, AnimatorParameterType::Float, "setFloat"))
+        p->f = std::isfinite(value) ? value : 0.0f;
+}
+float Animator::getFloat(const std::string& name) const {
+    const Param* p = param(name, AnimatorParameterType::Float, "getFloat");
+    return p ? p->f : 0.0f;
+}
+void Animator::setBool(const std::string& name, bool value) {
+    if (Param* p = param(name, AnimatorParameterType::Bool, "setBool")) p->b = value;
+}
+bool Animator::getBool(const std::string& name) const {
+    const Param* p = param(name, AnimatorParameterType::Bool, "getBool", true);
+    return p && p->b;
+}
+void Animator::setInteger(const std::string& name, int value) {
+    if (Param* p = param(name, AnimatorParameterType::Int, "setInteger")) p->i = value;
+}
+int Animator::getInteger(const std::string& name) const {
+    const Param* p = param(name, AnimatorParameterType::Int, "getInteger");
+    return p ? p->i : 0;
+}
+bool Animator::hasParameter(std::string_view name) const {
+    ensureParams();
+    for (const auto& p : params_)
+        if (p.name == name) return true;
+    return false;
+}
+
+// ---- states ---------------------------------------------------------------------------------
+
+void Animator::enterDefaults() {
+    layers_.clear();
+    layersFor_ = controller.get();
+    if (!controller) return;
+    layers_.resize(controller->layers.size());
+    for (std::size_t li = 0; li < layers_.size(); ++li) {
+        const AnimatorLayer& layer = controller->layers[li];
+        int idx = layer.states.empty() ? -1 : 0;
+        if (!layer.defaultState.empty()) {
+            const int found = findState(static_cast<int>(li), layer.defaultState);
+            if (found >= 0)
+                idx = found;
+            else if (isLive())
+                world().log().warning("Animator: default state '" + layer.defaultState + "' of layer " +
+                                      std::to_string(li) + " on '" + object().name() + "' does not exist");
+        }
+        layers_[li].current = {idx, 0.0f, true};
+    }
+}
+
+int Animator::findState(int layer, std::string_view name) const {
+    if (!controller || layer < 0 || layer >= static_cast<int>(controller->layers.size())) return -1;
+    const auto& states = controller->layers[layer].states;
+    for (std::size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+int Animator::resolveLayer(std::string_view state, int layer, const char* what) const {
+    const int count = controller ? static_cast<int>(controller->layers.size()) : 0;
+    if (layer < 0) {
+        for (int li = 0; li < count; ++li)
+            if (findState(li, state) >= 0) return li;
+    } else if (layer < count && findState(layer, state) >= 0) {
+        return layer;
+    }
+    if (isLive())
+        world().log().warning(std::string("Animator.") + what + ": '" + object().name() + "' has no state '" +
+                              std::string(state) + "'" +
+                              (layer >= 0 ? " on layer " + std::to_string(layer) : ""));
+    return -1;
+}
+
+bool Animator::play(std::string_view state, int layer, float normalizedTime) {
+    const int li = resolveLayer(state, layer, "play");
+    if (li < 0) return false;
+    if (layersFor_ != controller.get() || layers_.size() != controller->layers.size()) enterDefaults();
+    LayerRun& run = layers_[li];
+    const int idx = findState(li, state);
+    const AnimatorState& s = controller->layers[li].states[idx];
+    float time = 0.0f;
+    if (std::isinf(normalizedTime) && normalizedTime < 0.0f) {
+        if (run.current.state == idx) time = run.current.time;
+    } else if (std::isfinite(normalizedTime)) {
+        time = normalizedTime * stateLength(s);
+    }
+    run.current = {idx, time, true};
+    run.next = {};
+    run.transitionTime = run.transitionDuration = 0.0f;
+    return true;
+}
+
+bool Animator::crossFade(std::string_view state, float duration, int layer) {
+    const int li = resolveLayer(state, layer, "crossFade");
+    if (li < 0) return false;
+    if (layersFor_ != controller.get() || layers_.size() != controller->layers.size()) enterDefaults();
+    const int idx = findState(li, state);
+    if (layers_[li].current.state == idx && layers_[li].next.state < 0) return true;
+    startTransition(li, idx, duration, 0.0f);
+    return true;
+}
+
+void Animator::startTransition(int layer, int to, float duration, float offset) {
+    LayerRun& run = layers_[layer];
+    const AnimatorState& s = controller->layers[layer].states[to];
+    const float start = (std::isfinite(offset) ? offset : 0.0f) * stateLength(s);
+    if (!(duration > 0.0f) || run.current.state < 0) {
+        run.current = {to, start, true};
+        run.next = {};
+        run.transitionTime = run.transitionDuration = 0.0f;
+        return;
+    }
+    run.next = {to, start, true};
+    run.transitionTime = 0.0f;
+    run.transitionDuration = duration;
+}
+
+int Animator::layerCount() const {
+    return controller ? static_cast<int>(controller->layers.size()) : 0;
+}
+
+const std::string& Animator::currentState(int layer) const {
+    if (layer < 0 || layer >= static_cast<int>(layers_.size()) || layers_[layer].current.state < 0)
+        return kNone;
+    return controller->layers[layer].states[layers_[layer].current.state].name;
+}
+
+const std::string& Animator::nextState(int layer) const {
+    if (layer < 0 || layer >= static_cast<int>(layers_.size()) || layers_[layer].next.state < 0) return kNone;
+    return controller->layers[layer].states[layers_[layer].next.state].name;
+}
+
+bool Animator::isInTransition(int layer) const {
+    return layer >= 0 && layer < static_cast<int>(layers_.size()) && layers_[layer].next.state >= 0;
+}
+
+float Animator::normalizedTime(int layer) const {
+    if (layer < 0 || layer >= static_cast<int>(layers_.size()) || layers_[layer].current.state < 0)
+        return 0.0f;
+    const AnimatorState& s = controller->layers[layer].states[layers_[layer].current.state];
+    return layers_[layer].current.time / stateLength(s);
+}
+
+bool Animator::conditionsHold(const AnimatorTransition& t, const Playing& from, int layer) const {
+    if (t.conditions.empty() && !t.hasExitTime) return false;
+    if (t.hasExitTime) {
+        const AnimatorState& s = controller->layers[layer].states[from.state];
+        if (from.time / stateLength(s) < t.exitTime) return false;
+    }
+    for (const auto& c : t.conditions) {
+        const Param* p = nullptr;
+        for (const auto& q : params_)
+            if (q.name == c.parameter) p = &q;
+        if (!p) return false;
+        const bool numeric = p->type == AnimatorParameterType::Float || p->type == AnimatorParameterType::Int;
+        const float value = p->type == AnimatorParameterType::Int ? static_cast<float>(p->i) : p->f;
+        bool ok = false;
+        switch (c.mode) {
+        case AnimatorConditionMode::If:
+            ok = !numeric && p->b;
+            break;
+        case AnimatorConditionMode::IfNot:
+            ok = !numeric && !p->b;
+            break;
+        case AnimatorConditionMode::Greater:
+            ok = numeric && value > c.threshold;
+            break;
+        case AnimatorConditionMode::Less:
+            ok = numeric && value < c.threshold;
+            break;
+        case AnimatorConditionMode::Equals:
+            ok = numeric && value == c.threshold;
+            break;
+        case AnimatorConditionMode::NotEqual:
+            ok = numeric && value != c.threshold;
+            break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void Animator::advance(float dt) {
+    if (!controller) return;
+    ensureParams();
+    if (layersFor_ != controller.get() || layers_.size() != controller->layers.size()) enterDefaults();
+    if (!(dt >= 0.0f)) dt = 0.0f;
+    const float rate = std::isfinite(speed) ? speed : 0.0f;
+
+    struct Pending {
+        std::string clip;
+        const AnimationEvent* event;
+        std::shared_ptr<AnimationClip> keepAlive;
+    };
+    std::vector<Pending> events;
+    auto step = [&](const AnimatorLayer& layer, Playing& p) {
+        if (p.state < 0) return;
+        const AnimatorState& s = layer.states[p.state];
+        const float t0 = p.time;
+        p.time += dt * rate * (std::isfinite(s.speed) ? s.speed : 0.0f);
+        if (s.clip) {
+            const WrapMode mode = s.clip->wrapMode;
+            // A non-looping state holds its last pose: its events fire on the first pass only.
+            for (const AnimationEvent* e : detail::eventsPassed(*s.clip, mode, t0, p.time, p.fromStart))
+                events.push_back({s.clip->stateName(), e, s.clip});
+        }
+        p.fromStart = false;
+    };
+
+    for (std::size_t li = 0; li < layers_.size(); ++li) {
+        const AnimatorLayer& layer = controller->layers[li];
+        LayerRun& run = layers_[li];
+        if (run.current.state < 0) continue;
+        step(layer, run.current);
+        if (run.next.state >= 0) {
+            step(layer, run.next);
+            run.transitionTime += dt;
+            if (run.transitionTime >= run.transitionDuration) {
+                run.current = run.next;
+                run.next = {};
+                run.transitionTime = run.transitionDuration = 0.0f;
+            }
+            continue;
+        }
+        const std::string& currentName = layer.states[run.current.state].name;
+        const AnimatorTransition* chosen = nullptr;
+        for (int pass = 0; pass < 2 && !chosen; ++pass) {
+            for (const auto& t : layer.transitions) {
+                const bool any = isAny(t.from);
+                if (pass == 0 ? !any : (any || t.from != currentName)) continue;
+                if (any && t.to == currentName) continue;
+                if (conditionsHold(t, run.current, static_cast<int>(li))) {
+                    chosen = &t;
+                    break;
+                }
+            }
+        }
+        if (!chosen) continue;
+        const int to = findState(static_cast<int>(li), chosen->to);
+        if (to < 0) {
+            if (isLive())
+                world().log().warning("Animator: transition to missing state '" + chosen->to + "' on '" +
+                                      object().name() + "'");
+            continue;
+        }
+        for (const auto& c : chosen->conditions)
+            for (auto& p : params_)
+                if (p.name == c.parameter && p.type == AnimatorParameterType::Trigger) p.b = false;
+        startTransition(static_cast<int>(li), to, chosen->duration, chosen->offset);
+    }
+
+    Ref<Component> self(this);
+    for (const auto& p : events) {
+        if (!self.get() || !isLive()) break;
+        detail::fireEvent(object(), p.clip, *p.event);
+    }
+}
+
+void Animator::onActivate() {
+    world().service<AnimationSystem>().add(*this);
+    ensureParams();
+    enterDefaults();
+}
+
+void Animator::onDeactivate() {
+    if (auto* sys = world().findService<AnimationSystem>()) sys->remove(*this);
+}
+
+} // namespace hm::anim

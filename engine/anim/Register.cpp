@@ -1,0 +1,15 @@
+#include "anim/Register.hpp"
+
+#include "anim/Animator.hpp"
+#include "anim/ClipPlayer.hpp"
+
+namespace hm::anim {
+
+void registerTypes(reflect::Registry& r) {
+    r.add<ClipPlayer>();
+    r.add<Animator>();
+    r.addAsset<AnimationClip>("clip");
+    r.addAsset<AnimatorController>("controller");
+}
+
+} // namespace hm::anim

@@ -1,0 +1,12 @@
+#include "audio/Register.hpp"
+
+#include "audio/AudioSource.hpp"
+
+namespace hm::audio {
+
+void registerTypes(reflect::Registry& r) {
+    r.add<AudioSource>();
+    r.addAsset<AudioClip>("audio");
+}
+
+} // namespace hm::audio
