@@ -1,0 +1,12 @@
+#pragma once
+// Registers the catalogue module's reflected types with a World's registry.
+
+#include "core/SceneObject.hpp"
+#include "reflect/Registry.hpp"
+
+namespace hm::catalogue {
+
+/// Adds the "catalogue" asset kind (CatalogueReference).
+void registerTypes(reflect::Registry& r);
+
+} // namespace hm::catalogue
