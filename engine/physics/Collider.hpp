@@ -53,8 +53,13 @@ public:
     virtual bool concave() const { return false; }
     /// A value that changes whenever a setting that shapes the Bullet shape changes.
     virtual std::size_t shapeKey() const;
+    /// Offset of the Bullet shape's origin from `center`, local metres (the plane's slab).
+    virtual glm::vec3 shapeOffset() const { return glm::vec3(0.0f); }
 
 protected:
+    /// Leaves the physics world now; derived types whose shape refers to their own data call
+    /// it from their destructor.
+    void leaveWorld();
     /// Reflection shared by every collider type: isTrigger, center.
     template <class Builder> static Builder& describeBase(Builder& b) {
         return b.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center);
@@ -123,15 +128,21 @@ public:
     std::size_t shapeKey() const override;
 };
 
-/// An infinite static plane through `center`, facing the object's local +Y: endless ground.
+/// Flat ground: a slab `size.x` by `size.y` metres (local X by Z) whose top face passes
+/// through `center`, facing the object's local +Y, 1 m thick below it. The default is
+/// 10 km square: endless for any level.
 class PlaneCollider : public Collider {
     HM_COMPONENT(PlaneCollider)
 public:
     PlaneCollider() = default;
     PlaneCollider(const PlaneCollider&) = default;
 
+    /// Extent along local X and local Z, metres. [Limit: > 0]
+    glm::vec2 size{10000.0f, 10000.0f};
+
     std::unique_ptr<btCollisionShape> makeShape(const glm::vec3& scale) override;
-    bool concave() const override { return true; }
+    std::size_t shapeKey() const override;
+    glm::vec3 shapeOffset() const override { return {0.0f, -0.5f, 0.0f}; }
 };
 
 /// A triangle mesh (static or kinematic only): `indices` (three per triangle) over `vertices`.

@@ -12,10 +12,11 @@
 //      onTriggerEnter the first step two colliders overlap, onTriggerStay every later step
 //      they still do, onTriggerExit the step they stop; onCollisionEnter the first step two
 //      solid colliders touch (one of them on a dynamic body).
-// An overlap that ends because one side was deactivated, disabled or destroyed also ends with
-// onTriggerExit, in the next physics step, delivered to the side still active; a destroyed
-// collider can no longer be named, so overlaps with it end silently. Re-activated colliders
-// start over with onTriggerEnter.
+// An overlap that ends because one side was deactivated or disabled also ends with
+// onTriggerExit, in the next physics step, on whichever objects are still active (a disabled
+// collider's object included). A collider destroyed before that step can no longer be named,
+// so overlaps with it end without an exit. A collider activated again starts over with
+// onTriggerEnter.
 //
 // Queries (ray casts, sphere casts) see static colliders where they were at the last physics
 // step or the last query of the frame phase, whichever came later; syncTransforms() forces
@@ -43,7 +44,8 @@ namespace hm {
 
 namespace physics_detail {
 struct Bullet;
-}
+struct PairFilter;
+} // namespace physics_detail
 
 class PhysicsWorld : public Service {
 public:
@@ -86,6 +88,8 @@ public:
 
     /// Carries moved static colliders and kinematic bodies to their Transform now.
     void syncTransforms();
+    /// Carries one collider that stands alone (not part of a rigid body) to its Transform now.
+    void syncCollider(Collider& c);
 
     // ---- Service -------------------------------------------------------------------------
     void beginFrame() override;
@@ -119,7 +123,7 @@ public:
     glm::vec3 depenetrateCharacter(CharacterController& cc, const glm::vec3& center);
 
 private:
-    struct PairState;
+    friend struct physics_detail::PairFilter;
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;
 
     void bindPending();

@@ -1,0 +1,104 @@
+#pragma once
+// Private to the physics module: the Bullet objects behind PhysicsWorld and its components.
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <vector>
+
+namespace hm {
+class Collider;
+class Rigidbody;
+class PhysicsWorld;
+} // namespace hm
+
+namespace hm::physics_detail {
+
+inline btVector3 toBt(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline glm::vec3 toGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat toGlm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
+
+/// One Bullet collision object: a standalone collider, or a rigid body whose solid colliders
+/// are the children of its compound shape.
+struct Body {
+    std::unique_ptr<btCollisionObject> object; // a btRigidBody when `rigidbody` is set
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty; // stands in while a rigid body has no solid collider
+    Collider* collider = nullptr;        // standalone collider
+    Rigidbody* rigidbody = nullptr;
+    std::vector<Collider*> children; // compound child index -> collider
+    glm::mat4 lastWorld{0.0f};       // the object's localToWorld when last synced
+    std::size_t index = 0;           // slot in Bullet::bodies
+    bool trigger = false;
+    bool movable = false;   // may move (rigid body, character, trigger on a body, moved static)
+    bool character = false; // a CharacterController capsule
+
+    // Rigid-body settings as applied to Bullet.
+    float mass = 0.0f;
+    float drag = -1.0f;
+    float angularDrag = -1.0f;
+    bool kinematic = false;
+    bool gravity = true;
+    bool freeze = false;
+    glm::vec3 velocityBeforeStep{0.0f};
+
+    btRigidBody* rigid() const { return rigidbody ? static_cast<btRigidBody*>(object.get()) : nullptr; }
+    bool dynamic() const { return rigidbody && !kinematic; }
+    /// The collider a contact or ray result's child index names.
+    Collider* colliderAt(int childIndex) const {
+        if (collider) return collider;
+        if (childIndex >= 0 && childIndex < static_cast<int>(children.size())) return children[childIndex];
+        return children.size() == 1 ? children[0] : nullptr;
+    }
+};
+
+inline Body* bodyOf(const btCollisionObject* o) {
+    return o ? static_cast<Body*>(o->getUserPointer()) : nullptr;
+}
+
+/// Pairs the broadphase keeps: only those that can make a contact or an overlap event.
+struct PairFilter : btOverlapFilterCallback {
+    const PhysicsWorld* physics = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct Bullet {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+    std::vector<std::unique_ptr<Body>> bodies;
+    bool anyIgnores = false;
+
+    Body& addBody() {
+        bodies.push_back(std::make_unique<Body>());
+        bodies.back()->index = bodies.size() - 1;
+        return *bodies.back();
+    }
+    void freeBody(Body& b) {
+        const std::size_t i = b.index;
+        if (i != bodies.size() - 1) {
+            std::swap(bodies[i], bodies.back());
+            bodies[i]->index = i;
+        }
+        bodies.pop_back();
+    }
+};
+
+/// The Bullet transform of a collider: the object's world pose, moved to the shape's centre.
+btTransform colliderWorldTransform(const Collider& c);
+
+} // namespace hm::physics_detail

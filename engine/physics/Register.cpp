@@ -1,0 +1,18 @@
+#include "physics/Register.hpp"
+
+#include "core/SceneObject.hpp"
+#include "physics/PhysicsWorld.hpp"
+
+namespace hm::physics {
+
+void registerTypes(reflect::Registry& r) {
+    r.add<BoxCollider>();
+    r.add<SphereCollider>();
+    r.add<CapsuleCollider>();
+    r.add<PlaneCollider>();
+    r.add<MeshCollider>();
+    r.add<Rigidbody>();
+    r.add<CharacterController>();
+}
+
+} // namespace hm::physics

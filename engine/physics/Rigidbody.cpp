@@ -1,0 +1,124 @@
+#include "physics/Rigidbody.hpp"
+
+#include "core/SceneObject.hpp"
+#include "core/World.hpp"
+#include "physics/BulletInternals.hpp"
+#include "physics/PhysicsWorld.hpp"
+#include "reflect/TypeInfo.hpp"
+
+namespace hm {
+
+using physics_detail::toBt;
+using physics_detail::toGlm;
+
+const reflect::TypeInfo& Rigidbody::staticType() {
+    static const reflect::TypeInfo info = reflect::TypeBuilder<Rigidbody>("Rigidbody")
+                                              .field("mass", &Rigidbody::mass)
+                                              .field("drag", &Rigidbody::drag)
+                                              .field("angularDrag", &Rigidbody::angularDrag)
+                                              .field("useGravity", &Rigidbody::useGravity)
+                                              .field("isKinematic", &Rigidbody::isKinematic)
+                                              .field("freezeRotation", &Rigidbody::freezeRotation)
+                                              .field("velocity", &Rigidbody::velocity_)
+                                              .field("angularVelocity", &Rigidbody::angularVelocity_)
+                                              .build();
+    return info;
+}
+
+Rigidbody::Rigidbody() {
+    setHooks(None);
+}
+
+Rigidbody::Rigidbody(const Rigidbody& other)
+    : Behaviour(other), mass(other.mass), drag(other.drag), angularDrag(other.angularDrag),
+      useGravity(other.useGravity), isKinematic(other.isKinematic), freezeRotation(other.freezeRotation),
+      velocity_(other.velocity()), angularVelocity_(other.angularVelocity()) {
+    setHooks(None);
+}
+
+Rigidbody::~Rigidbody() {
+    if (physics_ && (body_ || needsBind_)) physics_->removeRigidbody(*this);
+}
+
+void Rigidbody::onActivate() {
+    world().service<PhysicsWorld>().addRigidbody(*this);
+}
+
+void Rigidbody::onDeactivate() {
+    if (physics_) physics_->removeRigidbody(*this);
+}
+
+glm::vec3 Rigidbody::velocity() const {
+    if (body_ && body_->rigid()) return toGlm(body_->rigid()->getLinearVelocity());
+    return velocity_;
+}
+
+void Rigidbody::setVelocity(const glm::vec3& v) {
+    velocity_ = v;
+    if (body_ && body_->dynamic()) {
+        body_->rigid()->setLinearVelocity(toBt(v));
+        body_->rigid()->activate(true);
+    }
+}
+
+glm::vec3 Rigidbody::angularVelocity() const {
+    if (body_ && body_->rigid()) return toGlm(body_->rigid()->getAngularVelocity());
+    return angularVelocity_;
+}
+
+void Rigidbody::setAngularVelocity(const glm::vec3& w) {
+    angularVelocity_ = w;
+    if (body_ && body_->dynamic()) {
+        body_->rigid()->setAngularVelocity(toBt(w));
+        body_->rigid()->activate(true);
+    }
+}
+
+void Rigidbody::addForce(const glm::vec3& force, ForceMode mode) {
+    applyNow(force, glm::vec3(0.0f), mode);
+}
+
+void Rigidbody::addRelativeForce(const glm::vec3& localForce, ForceMode mode) {
+    addForce(transform().transformDirection(localForce), mode);
+}
+
+void Rigidbody::addForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint, ForceMode mode) {
+    const glm::vec3 arm = worldPoint - transform().position();
+    applyNow(force, glm::cross(arm, force), mode);
+}
+
+void Rigidbody::addTorque(const glm::vec3& torque, ForceMode mode) {
+    applyNow(glm::vec3(0.0f), torque, mode);
+}
+
+void Rigidbody::applyNow(const glm::vec3& linear, const glm::vec3& angular, ForceMode mode) {
+    if (isKinematic) return;
+    const float m = mass > 0.0f ? mass : 1.0f;
+    switch (mode) {
+    case ForceMode::Force:
+        pendingForce_ += linear;
+        pendingTorque_ += angular;
+        return;
+    case ForceMode::Acceleration:
+        pendingForce_ += linear * m;
+        pendingTorque_ += angular * m;
+        return;
+    case ForceMode::Impulse:
+    case ForceMode::VelocityChange: {
+        const float scale = mode == ForceMode::VelocityChange ? m : 1.0f;
+        if (body_ && body_->dynamic()) {
+            btRigidBody* rb = body_->rigid();
+            rb->applyCentralImpulse(toBt(linear * scale));
+            rb->applyTorqueImpulse(toBt(angular * scale));
+            rb->activate(true);
+        } else {
+            // Not simulated yet (activated this frame): the body starts with the change.
+            velocity_ += linear * scale / m;
+            angularVelocity_ += angular * scale / m;
+        }
+        return;
+    }
+    }
+}
+
+} // namespace hm
