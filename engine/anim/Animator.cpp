@@ -218,6 +218,11 @@ void Animator::enterDefaults() {
     }
 }
 
+void Animator::sync() const {
+    if (layersFor_ != controller.get() || (controller && layers_.size() != controller->layers.size()))
+        const_cast<Animator*>(this)->enterDefaults();
+}
+
 int Animator::findState(int layer, std::string_view name) const {
     if (!controller || layer < 0 || layer >= static_cast<int>(controller->layers.size())) return -1;
     const auto& states = controller->layers[layer].states;
@@ -244,7 +249,7 @@ int Animator::resolveLayer(std::string_view state, int layer, const char* what) 
 bool Animator::play(std::string_view state, int layer, float normalizedTime) {
     const int li = resolveLayer(state, layer, "play");
     if (li < 0) return false;
-    if (layersFor_ != controller.get() || layers_.size() != controller->layers.size()) enterDefaults();
+    sync();
     LayerRun& run = layers_[li];
     const int idx = findState(li, state);
     const AnimatorState& s = controller->layers[li].states[idx];
@@ -263,7 +268,7 @@ bool Animator::play(std::string_view state, int layer, float normalizedTime) {
 bool Animator::crossFade(std::string_view state, float duration, int layer) {
     const int li = resolveLayer(state, layer, "crossFade");
     if (li < 0) return false;
-    if (layersFor_ != controller.get() || layers_.size() != controller->layers.size()) enterDefaults();
+    sync();
     const int idx = findState(li, state);
     if (layers_[li].current.state == idx && layers_[li].next.state < 0) return true;
     startTransition(li, idx, duration, 0.0f);
@@ -290,21 +295,25 @@ int Animator::layerCount() const {
 }
 
 const std::string& Animator::currentState(int layer) const {
+    sync();
     if (layer < 0 || layer >= static_cast<int>(layers_.size()) || layers_[layer].current.state < 0)
         return kNone;
     return controller->layers[layer].states[layers_[layer].current.state].name;
 }
 
 const std::string& Animator::nextState(int layer) const {
+    sync();
     if (layer < 0 || layer >= static_cast<int>(layers_.size()) || layers_[layer].next.state < 0) return kNone;
     return controller->layers[layer].states[layers_[layer].next.state].name;
 }
 
 bool Animator::isInTransition(int layer) const {
+    sync();
     return layer >= 0 && layer < static_cast<int>(layers_.size()) && layers_[layer].next.state >= 0;
 }
 
 float Animator::normalizedTime(int layer) const {
+    sync();
     if (layer < 0 || layer >= static_cast<int>(layers_.size()) || layers_[layer].current.state < 0)
         return 0.0f;
     const AnimatorState& s = controller->layers[layer].states[layers_[layer].current.state];
@@ -353,7 +362,7 @@ bool Animator::conditionsHold(const AnimatorTransition& t, const Playing& from, 
 void Animator::advance(float dt) {
     if (!controller) return;
     ensureParams();
-    if (layersFor_ != controller.get() || layers_.size() != controller->layers.size()) enterDefaults();
+    sync();
     if (!(dt >= 0.0f)) dt = 0.0f;
     const float rate = std::isfinite(speed) ? speed : 0.0f;
 

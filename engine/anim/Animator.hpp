@@ -183,6 +183,8 @@ private:
     Param* param(std::string_view name, AnimatorParameterType type, const char* what,
                  bool triggerOk = false) const;
     void enterDefaults();
+    // Enters the default states when the controller was (re)assigned since they were entered.
+    void sync() const;
     int findState(int layer, std::string_view name) const;
     int resolveLayer(std::string_view state, int layer, const char* what) const;
     bool conditionsHold(const AnimatorTransition& t, const Playing& from, int layer) const;
