@@ -33,12 +33,13 @@ constexpr ButtonBinding kButtonBindings[] = {
 // Keys that drive the two movement axes when the axis itself is not held.
 struct AxisKeys {
     const char* axis;
-    const char* positive[2];
-    const char* negative[2];
+    const char* positive[3];
+    const char* negative[3];
 };
+// Both spellings of the arrows: "UpArrow" and the window layer's "Up".
 constexpr AxisKeys kAxisKeys[] = {
-    {"horizontal", {"d", "rightarrow"}, {"a", "leftarrow"}},
-    {"vertical", {"w", "uparrow"}, {"s", "downarrow"}},
+    {"horizontal", {"d", "rightarrow", "right"}, {"a", "leftarrow", "left"}},
+    {"vertical", {"w", "uparrow", "up"}, {"s", "downarrow", "down"}},
 };
 
 std::string keyControl(std::string_view name) {

@@ -193,19 +193,33 @@ glm::vec2 EventSystem::screenPointOf(const SceneObject& object) const {
 }
 
 void EventSystem::setHovered(SceneObject* hit, const PointerEvent& e) {
+    moveHover(hovered_, hoverChain_, hit, e);
+}
+
+void EventSystem::setGazeTarget(SceneObject* object) {
+    if (object == gazed_.get() && object) return;
+    PointerEvent e;
+    e.position = screenSize_ * 0.5f;
+    e.hit = object;
+    moveHover(gazed_, gazeChain_, object, e);
+}
+
+// Exits for what the hover left, then enters for what it reached, each deepest first.
+void EventSystem::moveHover(Ref<SceneObject>& hovered, std::vector<Ref<SceneObject>>& hoverChain,
+                            SceneObject* hit, const PointerEvent& e) {
     std::vector<SceneObject*> chain;
     for (SceneObject* o = hit; o; o = o->parent())
         chain.push_back(o);
     std::vector<SceneObject*> old;
-    for (auto& r : hoverChain_)
+    for (auto& r : hoverChain)
         if (SceneObject* o = r.get()) old.push_back(o);
     auto in = [](const std::vector<SceneObject*>& v, SceneObject* o) {
         return std::find(v.begin(), v.end(), o) != v.end();
     };
 
-    hovered_.reset(hit);
-    hoverChain_.assign(chain.begin(), chain.end());
-    // Handlers may destroy or move objects: re-check each one is still hovered-relevant via Refs.
+    hovered.reset(hit);
+    hoverChain.assign(chain.begin(), chain.end());
+    // Handlers may destroy objects: hold Refs and skip the ones gone.
     std::vector<Ref<SceneObject>> exits, enters;
     for (SceneObject* o : old)
         if (!in(chain, o)) exits.emplace_back(o);

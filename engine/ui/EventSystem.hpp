@@ -177,6 +177,12 @@ public:
     /// The object under the pointer (the deepest hit), or null.
     SceneObject* hovered() const { return hovered_.get(); }
 
+    // ---- gaze ------------------------------------------------------------------------------
+    /// A second pointer with its own hover: the XR gaze reticle (or the script's "gaze NAME").
+    /// Moving it sends exit/enter along the chains as the pointer does; null looks at nothing.
+    void setGazeTarget(SceneObject* object);
+    SceneObject* gazeTarget() const { return gazed_.get(); }
+
     // ---- selection -------------------------------------------------------------------------
     SceneObject* currentSelected() const { return selected_.get(); }
     /// Selects an object (keyboard/gamepad focus); null clears.
@@ -224,6 +230,8 @@ public:
 
 private:
     void setHovered(SceneObject* hit, const PointerEvent& e);
+    void moveHover(Ref<SceneObject>& hovered, std::vector<Ref<SceneObject>>& chain, SceneObject* hit,
+                   const PointerEvent& e);
     SceneObject* topHit(glm::vec2 screenPosition) const;
     PointerEvent eventAt(glm::vec2 position, int button, SceneObject* hit) const;
     bool cameraRay(glm::vec2 screenPosition, glm::vec3& origin, glm::vec3& direction) const;
@@ -234,6 +242,8 @@ private:
     float fieldOfView_ = 60.0f;
     Ref<SceneObject> hovered_;
     std::vector<Ref<SceneObject>> hoverChain_;
+    Ref<SceneObject> gazed_;
+    std::vector<Ref<SceneObject>> gazeChain_;
     Ref<SceneObject> pressed_;     // the object that took the down
     Ref<SceneObject> clickTarget_; // the click handler at the down; clicked when the up lands on it too
     Ref<SceneObject> dragTarget_;

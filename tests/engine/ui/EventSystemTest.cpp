@@ -127,6 +127,18 @@ TEST_F(EventSystemTest, SubmitReachesTheNearestSubmitHandler) {
     EXPECT_FALSE(events.submit(*label)) << "disabled handlers are skipped";
 }
 
+TEST_F(EventSystemTest, GazeHoversOnItsOwnBesideThePointer) {
+    events.pointerMove({230, 200}); // the pointer rests on B
+    journal.clear();
+    events.setGazeTarget(a);
+    events.setGazeTarget(a);
+    events.setGazeTarget(b);
+    events.setGazeTarget(nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"A:enter", "Panel:enter", "A:exit", "B:enter", "B:exit",
+                                                 "Panel:exit"}));
+    EXPECT_EQ(events.hovered(), b) << "the pointer's hover is untouched";
+}
+
 TEST_F(EventSystemTest, SyntheticClickIsAWholeTap) {
     events.click(*b);
     EXPECT_EQ(journal, (std::vector<std::string>{"B:enter", "Panel:enter", "B:down", "B:up", "B:click",
