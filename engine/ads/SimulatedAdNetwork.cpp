@@ -91,35 +91,39 @@ void SimulatedAdNetwork::setSink(Sink sink) {
     sink_ = std::move(sink);
 }
 
-void SimulatedAdNetwork::push(Job job) {
-    job.seq = nextSeq_++;
-    jobs_.push_back(std::move(job));
+void SimulatedAdNetwork::push(double due, std::vector<NetworkEvent> events, bool last) {
+    if (last && !events.empty()) events.back().last = true;
+    jobs_.push_back({due, nextSeq_++, std::move(events)});
 }
 
 void SimulatedAdNetwork::initialize(std::uint64_t ticket, const std::string& appId) {
     {
         std::lock_guard lock(mutex_);
         initializations_.push_back(appId);
-        Job job;
-        job.type = Job::Type::Init;
-        job.adId = ticket;
-        job.due = clock_;
-        push(std::move(job));
+        push(clock_, {event(ticket, NetworkEvent::Kind::Initialized)});
     }
     wake_.notify_all();
 }
+
+// Outcomes are decided when the work is asked for, under the lock, so a test that changes the
+// behaviour afterwards never races the worker; the worker only raises what is due.
 
 void SimulatedAdNetwork::load(std::uint64_t adId, AdFormat format, const std::string& unitId,
                               const AdRequest& request) {
     {
         std::lock_guard lock(mutex_);
         requests_.push_back({format, unitId, request, clock_});
-        Job job;
-        job.type = Job::Type::Load;
-        job.adId = adId;
-        job.format = format;
-        job.due = clock_ + std::max(0.0, behaviours_[index(format)].latency);
-        push(std::move(job));
+        const AdBehaviour& b = behaviours_[index(format)];
+        bool fill = b.fill;
+        std::string message = b.noFillMessage;
+        if (auto& queued = outcomes_[index(format)]; !queued.empty()) {
+            fill = queued.front().fill;
+            if (!queued.front().message.empty()) message = queued.front().message;
+            queued.pop_front();
+        }
+        using K = NetworkEvent::Kind;
+        push(clock_ + std::max(0.0, b.latency),
+             {fill ? event(adId, K::Loaded) : event(adId, K::FailedToLoad, std::move(message))});
     }
     wake_.notify_all();
 }
@@ -128,13 +132,32 @@ void SimulatedAdNetwork::show(std::uint64_t adId, AdFormat format, const std::st
     {
         std::lock_guard lock(mutex_);
         shows_.push_back({format, unitId, loaded, clock_});
-        Job job;
-        job.type = Job::Type::Show;
-        job.adId = adId;
-        job.format = format;
-        job.loaded = loaded;
-        job.due = clock_;
-        push(std::move(job));
+        const AdBehaviour& b = behaviours_[index(format)];
+        using K = NetworkEvent::Kind;
+        if (format == AdFormat::Banner && !b.clickBanner) {
+            push(clock_, {event(adId, K::Done)});
+        } else if (format != AdFormat::Banner && !loaded) {
+            push(clock_, {event(adId, K::FailedToShow, "The ad is not ready")});
+        } else if (format != AdFormat::Banner && b.showFails) {
+            push(clock_, {event(adId, K::FailedToShow, b.showFailMessage)});
+        } else {
+            std::vector<NetworkEvent> rest;
+            if (b.leavesApplication) rest.push_back(event(adId, K::LeavingApplication));
+            const bool rewards = format == AdFormat::Rewarded && b.earnsReward;
+            NetworkEvent reward = event(adId, K::EarnedReward);
+            reward.reward = {b.rewardType, b.rewardAmount};
+            if (rewards && !b.rewardAfterClose) rest.push_back(reward);
+            rest.push_back(event(adId, K::Closed));
+            if (rewards && b.rewardAfterClose) rest.push_back(reward);
+            const double duration = format == AdFormat::Banner ? 0.0 : std::max(0.0, b.showDuration);
+            if (duration > 0.0) {
+                push(clock_, {event(adId, K::Opening)}, /*last=*/false);
+                push(clock_ + duration, std::move(rest));
+            } else {
+                rest.insert(rest.begin(), event(adId, K::Opening));
+                push(clock_, std::move(rest));
+            }
+        }
     }
     wake_.notify_all();
 }
@@ -170,72 +193,11 @@ void SimulatedAdNetwork::run() {
         Job job = std::move(*next);
         jobs_.erase(next);
         busy_ = true;
-
-        // Decide the outcome under the lock, raise the events without it: the sink takes the
-        // client's own lock.
-        const AdBehaviour b = behaviours_[index(job.format)];
-        std::optional<LoadOutcome> outcome;
-        if (job.type == Job::Type::Load && !outcomes_[index(job.format)].empty()) {
-            outcome = std::move(outcomes_[index(job.format)].front());
-            outcomes_[index(job.format)].pop_front();
-        }
         Sink sink = sink_;
         lock.unlock();
 
-        std::vector<NetworkEvent> events;
-        std::vector<Job> later;
-        using K = NetworkEvent::Kind;
-        switch (job.type) {
-        case Job::Type::Init:
-            events.push_back(event(job.adId, K::Initialized));
-            break;
-        case Job::Type::Load: {
-            const bool fill = outcome ? outcome->fill : b.fill;
-            if (fill) {
-                events.push_back(event(job.adId, K::Loaded));
-            } else {
-                std::string message =
-                    outcome && !outcome->message.empty() ? outcome->message : b.noFillMessage;
-                events.push_back(event(job.adId, K::FailedToLoad, std::move(message)));
-            }
-            break;
-        }
-        case Job::Type::Show: {
-            if (job.format == AdFormat::Banner) {
-                if (!b.clickBanner) {
-                    events.push_back(event(job.adId, K::Done));
-                    break;
-                }
-            } else if (!job.loaded) {
-                events.push_back(event(job.adId, K::FailedToShow, "The ad is not ready"));
-                break;
-            } else if (b.showFails) {
-                events.push_back(event(job.adId, K::FailedToShow, b.showFailMessage));
-                break;
-            }
-            events.push_back(event(job.adId, K::Opening));
-            Job finish;
-            finish.type = Job::Type::Finish;
-            finish.adId = job.adId;
-            finish.format = job.format;
-            finish.due = job.due + (job.format == AdFormat::Banner ? 0.0 : std::max(0.0, b.showDuration));
-            if (b.leavesApplication) finish.events.push_back(event(job.adId, K::LeavingApplication));
-            const bool rewards = job.format == AdFormat::Rewarded && b.earnsReward;
-            NetworkEvent reward = event(job.adId, K::EarnedReward);
-            reward.reward = {b.rewardType, b.rewardAmount};
-            if (rewards && !b.rewardAfterClose) finish.events.push_back(reward);
-            finish.events.push_back(event(job.adId, K::Closed));
-            if (rewards && b.rewardAfterClose) finish.events.push_back(reward);
-            later.push_back(std::move(finish));
-            break;
-        }
-        case Job::Type::Finish:
-            events = job.events;
-            break;
-        }
-        if (later.empty() && !events.empty()) events.back().last = true;
-
-        for (auto& e : events) {
+        // Raised without the lock: the sink takes the client's own lock.
+        for (auto& e : job.events) {
             if (sink) sink(std::move(e));
             lock.lock();
             ++raised_;
@@ -244,8 +206,6 @@ void SimulatedAdNetwork::run() {
         }
 
         lock.lock();
-        for (auto& j : later)
-            push(std::move(j));
         busy_ = false;
         idle_.notify_all();
     }

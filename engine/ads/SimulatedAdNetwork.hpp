@@ -71,7 +71,7 @@ public:
     SimulatedAdNetwork(const SimulatedAdNetwork&) = delete;
     SimulatedAdNetwork& operator=(const SimulatedAdNetwork&) = delete;
 
-    // ---- configuration (main thread; takes effect for work the worker has not begun) ----
+    // ---- configuration (main thread; applies to loads and shows asked for afterwards) ----
     void setBehaviour(AdFormat format, const AdBehaviour& behaviour);
     AdBehaviour behaviour(AdFormat format) const;
     /// Applies `change` to the behaviour of every format.
@@ -102,18 +102,15 @@ public:
 
 private:
     struct Job {
-        enum class Type { Init, Load, Show, Finish } type = Type::Load;
-        std::uint64_t adId = 0;
-        AdFormat format = AdFormat::Banner;
-        bool loaded = false;
         double due = 0.0;
         std::uint64_t seq = 0;
-        std::vector<NetworkEvent> events; // Finish: raised as they are
+        std::vector<NetworkEvent> events;
     };
 
     void run();
     bool hasDueJob() const; // caller holds mutex_
-    void push(Job job);     // caller holds mutex_
+    // Queues events to raise at `due`; `last` marks the final one as ending the work.
+    void push(double due, std::vector<NetworkEvent> events, bool last = true); // caller holds mutex_
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;         // worker: new job, clock moved, stop

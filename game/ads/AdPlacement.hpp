@@ -1,0 +1,35 @@
+#pragma once
+// What the ad placements share: finding the scene's manager, the consent rule and the test-mode
+// request. Every placement asks for non-personalised ads only when the stored answer is exactly
+// -1; 0 (not answered yet) still gets personalised ads.
+
+#include "ads/AdsClient.hpp"
+#include "core/World.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace hm::game::ads {
+
+class AdMobManager;
+
+/// "True" or "False", as the placements write their test-mode flag.
+const char* trueFalse(bool value);
+
+/// The active object "AdMobManager" with its component, or null (with a warning naming
+/// `placement`): a placement without one requests nothing.
+AdMobManager* findAdMobManager(World& world, std::string_view placement, SceneObject*& managerObject);
+
+/// True when the stored consent ("GDPR", default 0) is the refusal, -1.
+bool consentRefused(World& world);
+
+/// The network's request for non-personalised ads: the extra "npa" = "1".
+::hm::ads::AdRequest nonPersonalisedRequest();
+
+/// The test-mode request: only this device registered as a test device, no extras.
+::hm::ads::AdRequest testDeviceRequest(World& world);
+
+/// A reward amount as the log shows it: shortest form, no trailing zeros ("10", "2.5").
+std::string amountText(double amount);
+
+} // namespace hm::game::ads

@@ -1,0 +1,71 @@
+#pragma once
+// A World with the ad placements registered, distinct ids in the ads settings (so a test can
+// tell which id went where), a known device id and a captured log.
+
+#include "ads/AdsClient.hpp"
+#include "ads/RegisterGameAds.hpp"
+#include "app/Application.hpp"
+#include "core/World.hpp"
+#include "prefs/Prefs.hpp"
+#include "scene/SceneLoader.hpp"
+#include "ui/Register.hpp"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hm::test {
+
+using Lines = std::vector<std::string>;
+inline constexpr float kDt = 1.0f / 60.0f;
+inline constexpr const char* kDevice = "device-42";
+
+struct AdsTestWorld {
+    World world;
+    ads::AdsClient& ads = world.service<ads::AdsClient>();
+
+    explicit AdsTestWorld(std::optional<int> gdpr = std::nullopt) {
+        ui::registerTypes(world.types());
+        game::ads::registerTypes(world.types());
+        world.service<Application>().setDeviceUniqueIdentifier(kDevice);
+        ads::AdsSettings s;
+        s.appId = "app-main";
+        s.rewardedAppId = "app-rewarded";
+        s.bannerTopUnitId = "unit-top";
+        s.bannerBottomUnitId = "unit-bottom";
+        s.interstitialUnitId = "unit-interstitial";
+        s.rewardedUnitId = "unit-rewarded";
+        s.testBannerUnitId = "test-banner";
+        s.testInterstitialUnitId = "test-interstitial";
+        s.testRewardedUnitId = "test-rewarded";
+        ads.setSettings(s);
+        if (gdpr) prefs().setInt("GDPR", *gdpr);
+        world.log().capture();
+    }
+
+    Prefs& prefs() { return world.service<Prefs>(); }
+    ads::SimulatedAdNetwork& network() { return ads.network(); }
+
+    Scene& open(const std::string& json) {
+        auto scene = scene::openSceneFromString(world, json, "test.scene.json");
+        EXPECT_TRUE(scene.ok()) << (scene.ok() ? "" : scene.error());
+        return *scene.value();
+    }
+    template <class T> T& component(const std::string& objectName) {
+        SceneObject* o = world.find(objectName);
+        EXPECT_NE(o, nullptr) << objectName;
+        T* c = o ? o->getComponent<T>() : nullptr;
+        EXPECT_NE(c, nullptr) << objectName;
+        return *c;
+    }
+    void step(int frames = 1) { world.run(frames, kDt); }
+    /// Log texts written since the last call.
+    Lines take() {
+        Lines out = world.log().texts();
+        world.log().clearCaptured();
+        return out;
+    }
+};
+
+} // namespace hm::test
