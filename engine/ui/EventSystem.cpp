@@ -264,7 +264,7 @@ void EventSystem::pointerDown(glm::vec2 p, int button) {
     // Selection follows the press, as on a desktop: the nearest selectable, or nothing.
     SceneObject* selectable = nullptr;
     for (SceneObject* o = hit; o && !selectable; o = o->parent())
-        if (o->getComponent<Selectable>()) selectable = o;
+        if (auto* sel = o->getComponent<Selectable>(); sel && sel->isInteractable()) selectable = o;
     setSelected(selectable);
     SceneObject* took = findHandler<PointerDownHandler>(*hit);
     pressed_.reset(took ? took : clickTarget_.get());
