@@ -219,12 +219,13 @@ TEST_F(AudioTest, DestroyedSourceEndsCleanly) {
 }
 
 TEST_F(AudioTest, OutputsHearEveryEvent) {
-    std::vector<std::string> heard;
-    mixer->addOutput([&](const AudioEvent& e) { heard.push_back(e.clip); });
+    // The output outlives this test body (closing the scene stops the source): share the list.
+    auto heard = std::make_shared<std::vector<std::string>>();
+    mixer->addOutput([heard](const AudioEvent& e) { heard->push_back(e.clip); });
     source->clip = makeClip("A", 1);
     source->play();
     source->playOneShot(makeClip("B", 1));
-    EXPECT_EQ(heard, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(*heard, (std::vector<std::string>{"A", "B"}));
 }
 
 } // namespace
