@@ -130,7 +130,7 @@ Result<std::shared_ptr<AssetBundle>> AssetBundle::fromBytes(std::span<const std:
     if (manifest.is_discarded() || !manifest.is_object()) return bad("bundle.json is not a JSON object");
     if (!manifest.contains("format") || manifest["format"] != 1) return bad("bundle.json: format must be 1");
     auto out = std::make_shared<AssetBundle>();
-    out->label_ = std::move(label);
+    out->label_ = label;
     if (manifest.contains("name") && manifest["name"].is_string()) out->contents_.name = manifest["name"];
     const json& scenes = manifest.value("scenes", json::array());
     if (!scenes.is_array()) return bad("bundle.json: scenes must be a list");

@@ -3,6 +3,7 @@
 #include "web/Files.hpp"
 #include "web/Sha256.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <curl/curl.h>
@@ -202,7 +203,13 @@ struct TransferRun {
             // A stalled server (no byte for 30 s) fails the transfer instead of hanging it.
             curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
             curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 30L);
-            curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024L);
+            // Small reads under a speed cap, so the cap paces the transfer instead of one
+            // read swallowing everything the socket buffered.
+            long bufferSize = 512L * 1024L;
+            if (req.maxBytesPerSecond > 0)
+                bufferSize =
+                    static_cast<long>(std::clamp<std::int64_t>(req.maxBytesPerSecond / 20, 1024, bufferSize));
+            curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, bufferSize);
             curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &TransferRun::onWrite);
             curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
             curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
