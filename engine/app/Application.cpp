@@ -64,6 +64,21 @@ void Application::setShadowDistance(float metres) {
 }
 
 void Application::openURL(const std::string& url) {
+    // Addresses can come from downloaded scene content and end up handed to the desktop, which
+    // would launch whatever the scheme names: only web pages get through.
+    auto hasScheme = [&](std::string_view scheme) {
+        if (url.size() <= scheme.size()) return false;
+        for (std::size_t i = 0; i < scheme.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        return true;
+    };
+    const bool control =
+        std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if ((!hasScheme("http://") && !hasScheme("https://")) || control) {
+        world_.log().warning("Not opening \"" + url.substr(0, 200) +
+                             "\": only http and https pages are opened");
+        return;
+    }
     openedUrls_.push_back(url);
 }
 

@@ -44,7 +44,9 @@ public:
     float shadowDistance() const { return shadowDistance_; }
     void setShadowDistance(float metres);
 
-    /// Records a request to open `url` in the browser; nothing is launched headless.
+    /// Records a request to open `url` in the browser; nothing is launched headless. Only http://
+    /// and https:// addresses are accepted; others are refused with a warning. Only http://
+    /// and https:// addresses are accepted; others are refused with a warning.
     void openURL(const std::string& url);
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 

@@ -80,6 +80,12 @@ TEST(Application, OpenUrlOnlyRecordsAndQuitOnlyFlags) {
     app.openURL("https://example.invalid/privacy/privacy_policy.html");
     app.openURL("https://example.invalid/privacy/privacy_policy.html");
     EXPECT_EQ(app.openedUrls().size(), 2u);
+    world.log().capture();
+    for (const char* refused :
+         {"file:///etc/passwd", "javascript:alert(1)", "https://", "http://x/\nrm -rf", "ftp://a"})
+        app.openURL(refused);
+    EXPECT_EQ(app.openedUrls().size(), 2u) << "only web pages are opened";
+    EXPECT_EQ(world.log().lines().size(), 5u);
     EXPECT_FALSE(app.quitRequested());
     app.quit();
     EXPECT_TRUE(app.quitRequested());

@@ -1,0 +1,113 @@
+#include "kit/CameraKit.hpp"
+
+#include "core/Transform.hpp"
+#include "core/World.hpp"
+#include "reflect/TypeInfo.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+
+namespace hm {
+
+const reflect::TypeInfo& HeadBob::staticType() {
+    static const auto info = reflect::TypeBuilder<HeadBob>("HeadBob")
+                                 .field("horizontalBobRange", &HeadBob::horizontalBobRange)
+                                 .field("verticalBobRange", &HeadBob::verticalBobRange)
+                                 .field("verticalToHorizontalRatio", &HeadBob::verticalToHorizontalRatio)
+                                 .build();
+    return info;
+}
+
+const reflect::TypeInfo& JumpBob::staticType() {
+    static const auto info = reflect::TypeBuilder<JumpBob>("JumpBob")
+                                 .field("bobDuration", &JumpBob::bobDuration)
+                                 .field("bobAmount", &JumpBob::bobAmount)
+                                 .build();
+    return info;
+}
+
+const reflect::TypeInfo& FovKick::staticType() {
+    static const auto info = reflect::TypeBuilder<FovKick>("FovKick")
+                                 .field("fovIncrease", &FovKick::fovIncrease)
+                                 .field("timeToIncrease", &FovKick::timeToIncrease)
+                                 .field("timeToDecrease", &FovKick::timeToDecrease)
+                                 .build();
+    return info;
+}
+
+// ---- head bob ----------------------------------------------------------------------------------
+
+void HeadBob::setup(const Transform& camera, float stepInterval) {
+    rest_ = camera.localPosition;
+    stepInterval_ = stepInterval;
+    cycle_ = 0.0f;
+}
+
+glm::vec3 HeadBob::doHeadBob(float speed, float dt) {
+    // One sideways period spans two steps (left foot, right foot).
+    if (stepInterval_ > 0.0f && std::isfinite(speed) && std::isfinite(dt)) {
+        cycle_ += std::max(0.0f, speed) * std::max(0.0f, dt) / (2.0f * stepInterval_);
+        cycle_ -= std::floor(cycle_);
+    }
+    const float tau = glm::two_pi<float>();
+    const float x = horizontalBobRange * std::sin(tau * cycle_);
+    // |sin| keeps the head dipping down on each step rather than rising above its rest height.
+    const float y = -verticalBobRange * std::abs(std::sin(0.5f * tau * cycle_ * verticalToHorizontalRatio));
+    return rest_ + glm::vec3(x, y, 0.0f);
+}
+
+// ---- jump bob ----------------------------------------------------------------------------------
+
+Routine JumpBob::doBobCycle(const World& world) {
+    const float half = std::max(bobDuration, 1e-4f);
+    float t = 0.0f;
+    offset_ = 0.0f;
+    while (t < half) {
+        co_await waitFrame();
+        t += world.time().deltaTime;
+        offset_ = bobAmount * std::min(t / half, 1.0f);
+    }
+    t = 0.0f;
+    while (t < half) {
+        co_await waitFrame();
+        t += world.time().deltaTime;
+        offset_ = bobAmount * (1.0f - std::min(t / half, 1.0f));
+    }
+    offset_ = 0.0f;
+}
+
+// ---- field-of-view kick --------------------------------------------------------------------------
+
+void FovKick::setup(Camera& camera) {
+    camera_ = camera;
+    originalFov_ = camera.fieldOfView;
+    progress_ = 0.0f;
+}
+
+void FovKick::apply() {
+    if (Camera* cam = camera_.get()) {
+        const float p = progress_ * progress_ * (3.0f - 2.0f * progress_); // ease in and out
+        cam->fieldOfView = originalFov_ + fovIncrease * p;
+    }
+}
+
+Routine FovKick::fovKickUp(const World& world) {
+    const float span = std::max(timeToIncrease, 1e-4f);
+    while (progress_ < 1.0f) {
+        co_await waitFrame();
+        progress_ = std::min(1.0f, progress_ + world.time().deltaTime / span);
+        apply();
+    }
+}
+
+Routine FovKick::fovKickDown(const World& world) {
+    const float span = std::max(timeToDecrease, 1e-4f);
+    while (progress_ > 0.0f) {
+        co_await waitFrame();
+        progress_ = std::max(0.0f, progress_ - world.time().deltaTime / span);
+        apply();
+    }
+}
+
+} // namespace hm

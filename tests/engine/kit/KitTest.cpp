@@ -1,0 +1,327 @@
+#include "app/Application.hpp"
+#include "core/World.hpp"
+#include "kit/CameraKit.hpp"
+#include "kit/LoadingScreenKit.hpp"
+#include "kit/Register.hpp"
+#include "kit/SpringArm.hpp"
+#include "reflect/TypeInfo.hpp"
+#include "render/Register.hpp"
+#include "scene/SceneLoader.hpp"
+#include "ui/Register.hpp"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace hm {
+namespace {
+
+constexpr float kDt = 0.05f;
+
+// A behaviour that owns the camera effects the way the first-person movement does.
+class Walker : public Behaviour {
+    HM_COMPONENT(Walker)
+public:
+    HeadBob headBob;
+    JumpBob jumpBob;
+    FovKick fovKick;
+};
+
+const reflect::TypeInfo& Walker::staticType() {
+    static const auto info = reflect::TypeBuilder<Walker>("Walker")
+                                 .field("m_HeadBob", &Walker::headBob)
+                                 .field("m_JumpBob", &Walker::jumpBob)
+                                 .field("m_FovKick", &Walker::fovKick)
+                                 .build();
+    return info;
+}
+
+struct Rig {
+    World world;
+    Scene& scene = world.openScene(std::make_unique<Scene>("T"));
+    SceneObject& player = scene.createObject("Player");
+    SceneObject& camObj = scene.createObject("Main Camera", &player);
+    Camera& camera = camObj.addComponent<Camera>();
+    Walker& walker = player.addComponent<Walker>();
+    Rig() {
+        camObj.transform().localPosition = {0.0f, 0.8f, 0.0f};
+        world.step(kDt);
+    }
+};
+
+// ---- head bob ----------------------------------------------------------------------------------
+
+TEST(HeadBob, SwaysAroundTheRestPositionOncePerTwoStepsAndDipsEachStep) {
+    Rig rig;
+    HeadBob& bob = rig.walker.headBob;
+    bob.horizontalBobRange = 0.1f;
+    bob.verticalBobRange = 0.05f;
+    bob.setup(rig.camObj.transform(), 1.0f);
+    const glm::vec3 rest{0.0f, 0.8f, 0.0f};
+    EXPECT_EQ(bob.doHeadBob(0.0f, kDt), rest) << "standing still: no sway";
+
+    // Walk 2 m (two steps) at 2 m/s in 20 slices: one full sideways period.
+    float minX = 1, maxX = -1, maxY = -1, minY = 1;
+    glm::vec3 p{};
+    for (int i = 0; i < 20; ++i) {
+        p = bob.doHeadBob(2.0f, 0.05f);
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        EXPECT_EQ(p.z, rest.z);
+    }
+    EXPECT_NEAR(maxX, 0.1f, 1e-3f);
+    EXPECT_NEAR(minX, -0.1f, 1e-3f);
+    EXPECT_LE(maxY, rest.y + 1e-6f) << "the head never rises above its rest height";
+    EXPECT_NEAR(minY, rest.y - 0.05f, 1e-3f);
+    EXPECT_NEAR(p.x, rest.x, 1e-4f) << "back at the start of the cycle";
+    EXPECT_NEAR(p.y, rest.y, 1e-4f);
+}
+
+TEST(HeadBob, BadInputsLeaveTheCycleAlone) {
+    HeadBob bob;
+    Transform t;
+    t.localPosition = {1, 2, 3};
+    bob.setup(t, 0.0f); // no step length
+    EXPECT_EQ(bob.doHeadBob(5.0f, kDt), glm::vec3(1, 2, 3));
+    bob.setup(t, 1.0f);
+    bob.doHeadBob(NAN, kDt);
+    bob.doHeadBob(-3.0f, kDt);
+    EXPECT_EQ(bob.cycle(), 0.0f);
+}
+
+// ---- jump bob ----------------------------------------------------------------------------------
+
+TEST(JumpBob, DipsToItsAmountAndBackOverTwiceItsDuration) {
+    Rig rig;
+    JumpBob& bob = rig.walker.jumpBob;
+    bob.bobDuration = 0.2f;
+    bob.bobAmount = 0.1f;
+    rig.walker.startRoutine(bob.doBobCycle(rig.world));
+    std::vector<float> seen;
+    for (int i = 0; i < 10; ++i) {
+        rig.world.step(kDt);
+        seen.push_back(bob.offset());
+    }
+    const float peak = *std::max_element(seen.begin(), seen.end());
+    EXPECT_NEAR(peak, 0.1f, 1e-5f);
+    EXPECT_NEAR(seen[3], 0.1f, 1e-5f) << "deepest after one duration (4 frames of 0.05 s)";
+    EXPECT_NEAR(seen[1], 0.05f, 1e-5f);
+    EXPECT_EQ(seen.back(), 0.0f);
+    EXPECT_EQ(rig.walker.runningRoutines(), 0u);
+}
+
+// ---- field-of-view kick ------------------------------------------------------------------------
+
+TEST(FovKick, WidensThenNarrowsAndAStoppedKickContinuesFromWhereItWas) {
+    Rig rig;
+    FovKick& kick = rig.walker.fovKick;
+    kick.fovIncrease = 10.0f;
+    kick.timeToIncrease = 0.5f;
+    kick.timeToDecrease = 0.25f;
+    rig.camera.fieldOfView = 60.0f;
+    kick.setup(rig.camera);
+
+    rig.walker.startRoutine(kick.fovKickUp(rig.world));
+    for (int i = 0; i < 5; ++i)
+        rig.world.step(kDt); // half way
+    EXPECT_NEAR(kick.progress(), 0.5f, 1e-4f);
+    EXPECT_NEAR(rig.camera.fieldOfView, 65.0f, 1e-3f) << "eased: half the time, half the kick";
+    const float mid = rig.camera.fieldOfView;
+
+    // Running stops: the owner stops its routines and starts the narrowing one.
+    rig.walker.stopAllRoutines();
+    rig.walker.startRoutine(kick.fovKickDown(rig.world));
+    rig.world.step(kDt);
+    EXPECT_LT(rig.camera.fieldOfView, mid);
+    EXPECT_GT(rig.camera.fieldOfView, 60.0f) << "no jump back to the original";
+    for (int i = 0; i < 5; ++i)
+        rig.world.step(kDt);
+    EXPECT_EQ(rig.camera.fieldOfView, 60.0f);
+    EXPECT_EQ(rig.walker.runningRoutines(), 0u);
+
+    rig.walker.startRoutine(kick.fovKickUp(rig.world));
+    for (int i = 0; i < 20; ++i)
+        rig.world.step(kDt);
+    EXPECT_EQ(rig.camera.fieldOfView, 70.0f);
+}
+
+TEST(FovKick, ACameraGoneMidKickIsNoCrash) {
+    Rig rig;
+    FovKick& kick = rig.walker.fovKick;
+    kick.setup(rig.camera);
+    rig.walker.startRoutine(kick.fovKickUp(rig.world));
+    rig.world.destroy(rig.camera);
+    for (int i = 0; i < 30; ++i)
+        rig.world.step(kDt);
+    EXPECT_EQ(kick.progress(), 1.0f);
+}
+
+// ---- spring arm --------------------------------------------------------------------------------
+
+struct ArmCase {
+    const char* name;
+    float target, speed;
+    float probeFree; // < 0: no probe
+    int frames;
+    float expectLength;
+};
+
+const ArmCase kArms[] = {
+    {"snaps with no speed", 3.0f, 0.0f, -1.0f, 1, 3.0f},
+    {"eases at its speed", 3.0f, 10.0f, -1.0f, 2, 2.0f}, // from 1 m: +0.5 m per frame
+    {"reaches and holds", 3.0f, 10.0f, -1.0f, 10, 3.0f},
+    {"probe pulls it in", 3.0f, 0.0f, 1.25f, 1, 1.25f},
+    {"probe never pushes it out", 3.0f, 0.0f, 8.0f, 1, 3.0f},
+    {"negative target is zero", -2.0f, 0.0f, -1.0f, 1, 0.0f},
+};
+
+class SpringArmCases : public ::testing::TestWithParam<ArmCase> {};
+
+TEST_P(SpringArmCases, KeepsTheCameraBehindThePivot) {
+    const auto& c = GetParam();
+    World world;
+    auto& scene = world.openScene(std::make_unique<Scene>("T"));
+    auto& rig = scene.createObject("CameraRig");
+    rig.transform().setPosition({0, 2, 0});
+    rig.transform().setLocalEulerAngles({0, 90, 0}); // facing +X
+    auto& cam = scene.createObject("Cam", &rig);
+    auto& arm = rig.addComponent<SpringArm>();
+    arm.targetLength = 1.0f;
+    arm.lengthSpeed = c.speed;
+    if (c.probeFree >= 0.0f) {
+        const float free = c.probeFree;
+        arm.setProbe([free](const glm::vec3&, const glm::vec3&, float) { return free; });
+    }
+    world.step(kDt);
+    arm.targetLength = c.target;
+    for (int i = 0; i < c.frames; ++i)
+        world.step(kDt);
+    EXPECT_NEAR(arm.currentLength(), c.expectLength, 1e-4f);
+    const glm::vec3 p = cam.transform().position();
+    EXPECT_NEAR(p.x, -c.expectLength, 1e-4f);
+    EXPECT_NEAR(p.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(p.z, 0.0f, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arm, SpringArmCases, ::testing::ValuesIn(kArms), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+// ---- loading-screen kit, through scene files ---------------------------------------------------
+
+struct KitWorld {
+    World world;
+    scene::JsonSceneFactory* factory = nullptr;
+    KitWorld() {
+        render::registerTypes(world.types());
+        ui::registerTypes(world.types());
+        kit::registerTypes(world.types());
+        auto f = std::make_unique<scene::JsonSceneFactory>();
+        factory = f.get();
+        world.setSceneFactory(std::move(f));
+        world.log().capture();
+    }
+};
+
+const char* kMenu = R"({
+  "scene": "Menu",
+  "objects": [
+    { "id": "loading", "name": "LoadingScreen", "active": false, "components": [ { "type": "Image" } ] },
+    { "id": "kit", "name": "Kit", "components": [
+        { "type": "LoadSceneWithLoadingScreen",
+          "fields": { "sceneName": "Level1", "loadingScreen": "@loading", "progressBar": "@loading/Image" } },
+        { "type": "OpenUrlButton", "fields": { "url": "https://play.example.invalid/store/apps/dev?id=1" } } ] },
+    { "id": "slider", "name": "Slider", "components": [ { "type": "Slider", "fields": { "minValue": 10, "maxValue": 20 } } ] },
+    { "id": "radial", "name": "Radial", "components": [
+        { "type": "Image" },
+        { "type": "RadialSliderFill", "fields": { "slider": "@slider/Slider", "image": "@radial/Image" } } ] }
+  ]
+})";
+
+TEST(LoadingScreenKit, SceneChangeShowsTheScreenFollowsProgressAndReplacesTheScene) {
+    KitWorld k;
+    k.factory->addDocument("Level1", R"({ "scene": "Level1", "objects": [ { "name": "Ground" } ] })");
+    auto menu = scene::openSceneFromString(k.world, kMenu, "menu.scene.json");
+    ASSERT_TRUE(menu.ok()) << menu.error();
+    k.world.step(kDt);
+    auto* loading = (*menu)->findAny("LoadingScreen");
+    auto* action = k.world.find("Kit")->getComponent<LoadSceneWithLoadingScreen>();
+    ASSERT_TRUE(k.world.invoke(*action, "LoadScene"));
+    EXPECT_TRUE(loading->activeSelf());
+    k.world.step(kDt); // built
+    EXPECT_NEAR(loading->getComponent<ui::Image>()->fillAmount(), 0.9f, 1e-6f);
+    k.world.step(kDt); // opened, replacing the menu
+    EXPECT_TRUE(k.world.log().lines().empty()) << k.world.log().texts().front();
+    EXPECT_NE(k.world.find("Ground"), nullptr);
+    EXPECT_EQ(k.world.find("Kit"), nullptr);
+}
+
+TEST(LoadingScreenKit, AFailedLoadHidesTheScreenAgainAndAllowsAnotherTry) {
+    KitWorld k;
+    auto menu = scene::openSceneFromString(k.world, kMenu, "menu.scene.json");
+    ASSERT_TRUE(menu.ok()) << menu.error();
+    k.world.step(kDt);
+    auto* loading = (*menu)->findAny("LoadingScreen");
+    auto* action = k.world.find("Kit")->getComponent<LoadSceneWithLoadingScreen>();
+    action->LoadSceneByName("../../etc/passwd");
+    action->LoadSceneByName("Other"); // ignored while a load runs
+    for (int i = 0; i < 3; ++i)
+        k.world.step(kDt);
+    EXPECT_FALSE(loading->activeSelf());
+    EXPECT_FALSE(action->loading());
+    EXPECT_TRUE(k.world.log().contains("LoadSceneWithLoadingScreen: could not load '../../etc/passwd'"));
+    EXPECT_FALSE(k.world.log().contains("LoadSceneWithLoadingScreen: could not load 'Other'"));
+}
+
+TEST(LoadingScreenKit, UrlButtonOpensOnlyWebPages) {
+    KitWorld k;
+    auto menu = scene::openSceneFromString(k.world, kMenu, "menu.scene.json");
+    ASSERT_TRUE(menu.ok()) << menu.error();
+    auto* button = k.world.find("Kit")->getComponent<OpenUrlButton>();
+    ASSERT_TRUE(k.world.invoke(*button, "Open"));
+    button->OpenUrl("file:///etc/passwd");
+    button->OpenUrl("javascript:alert(1)");
+    button->OpenUrl("HTTP://example.invalid/privacy/privacy_policy.html");
+    const auto& opened = k.world.service<Application>().openedUrls();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], "https://play.example.invalid/store/apps/dev?id=1");
+    EXPECT_EQ(opened[1], "HTTP://example.invalid/privacy/privacy_policy.html");
+}
+
+TEST(LoadingScreenKit, RadialFillMirrorsTheSliderEveryFrame) {
+    KitWorld k;
+    auto menu = scene::openSceneFromString(k.world, kMenu, "menu.scene.json");
+    ASSERT_TRUE(menu.ok()) << menu.error();
+    auto* slider = k.world.find("Slider")->getComponent<ui::Slider>();
+    auto* image = k.world.find("Radial")->getComponent<ui::Image>();
+    const float values[] = {15.0f, 20.0f, 10.0f, 12.5f};
+    const float fills[] = {0.5f, 1.0f, 0.0f, 0.25f};
+    for (int i = 0; i < 4; ++i) {
+        slider->setValue(values[i]);
+        k.world.step(kDt);
+        EXPECT_NEAR(image->fillAmount(), fills[i], 1e-6f) << "value " << values[i];
+    }
+}
+
+TEST(CameraKit, EffectSettingsAreSceneSetFieldsOfTheOwner) {
+    World world;
+    world.types().add<Walker>();
+    render::registerTypes(world.types());
+    const char* json =
+        R"({ "scene": "S", "objects": [ { "name": "P", "components": [ { "type": "Walker", "fields": {
+        "m_HeadBob": { "horizontalBobRange": 0.3, "verticalToHorizontalRatio": 1 },
+        "m_JumpBob": { "bobDuration": 0.4, "bobAmount": 0.2 },
+        "m_FovKick": { "fovIncrease": 5 } } } ] } ] })";
+    auto opened = scene::openSceneFromString(world, json, "walker.scene.json");
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    auto* w = world.find("P")->getComponent<Walker>();
+    EXPECT_EQ(w->headBob.horizontalBobRange, 0.3f);
+    EXPECT_EQ(w->headBob.verticalToHorizontalRatio, 1.0f);
+    EXPECT_EQ(w->jumpBob.bobAmount, 0.2f);
+    EXPECT_EQ(w->fovKick.fovIncrease, 5.0f);
+}
+
+} // namespace
+} // namespace hm
