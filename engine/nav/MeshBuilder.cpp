@@ -362,8 +362,11 @@ Result<BuiltMesh> buildNavMesh(const std::vector<const NavMeshSource*>& sources,
     cfg.borderSize = cfg.walkableRadius + 3;
     cfg.detailSampleDist = cfg.cs * 6.0f;
     cfg.detailSampleMaxError = cfg.ch;
-    // A little head room so surfaces exactly at the bounds still rasterise.
-    const glm::vec3 lo = g.bmin - glm::vec3(0, cfg.ch, 0), hi = g.bmax + glm::vec3(0, s.agentHeight, 0);
+    // Spans snap their tops up to whole cells from the bottom of the bounds: starting the bounds
+    // just under one cell below the lowest surface puts that surface (usually the ground) at its
+    // true height instead of up to a cell above it.
+    const glm::vec3 lo = g.bmin - glm::vec3(0, cfg.ch * 0.999f, 0),
+                    hi = g.bmax + glm::vec3(0, s.agentHeight, 0);
     rcVcopy(cfg.bmin, &lo.x);
     rcVcopy(cfg.bmax, &hi.x);
     int gw = 0, gh = 0;

@@ -95,6 +95,7 @@ private:
     bool retargetQueued_ = false;
     glm::vec3 destination_{0.0f};
     glm::vec3 requested_{0.0f}; // the destination last handed to the crowd
+    float stallTime_ = 0.0f;    // seconds spent barely moving while pressed against others
 };
 
 } // namespace hm

@@ -38,6 +38,8 @@ constexpr int kMaxCorners = 256;
 // Agents closer than this to their goal (without a stopping distance) count as arrived; the
 // crowd's own slow-down only approaches the goal.
 constexpr float kArriveDistance = 0.1f;
+// An agent barely moving this long while pressed against others gives up on the exact spot.
+constexpr float kStallSeconds = 1.0f;
 // Agents without a slot (off the mesh) retried per frame.
 constexpr int kPlacementRetriesPerFrame = 16;
 // How far from a point the mesh is searched for destinations and placements (half extents).
@@ -64,6 +66,22 @@ bool objectActive(const SceneObject& o) {
 }
 
 } // namespace
+
+static std::vector<const NavMeshSource*> gatherSources(World& world) {
+    std::vector<const NavMeshSource*> out;
+    auto visit = [&](Scene& scene) {
+        for (const auto& root : scene.roots())
+            root->forEachInTree([&](SceneObject& o) {
+                if (!objectActive(o)) return;
+                for (auto* s : o.getComponents<NavMeshSource>())
+                    out.push_back(s);
+            });
+    };
+    for (Scene* s : world.openScenes())
+        visit(*s);
+    visit(world.persistentScene());
+    return out;
+}
 
 struct Navigation::Impl {
     nav::NavMeshPtr mesh;
@@ -107,6 +125,8 @@ struct Navigation::Impl {
 Navigation::Navigation(World& world) : world_(world), impl_(std::make_unique<Impl>()) {
     impl_->filter.setIncludeFlags(0xffff);
     impl_->filter.setExcludeFlags(0);
+    // The service may start after scenes opened (the first agent asks for it): build from them.
+    if (!gatherSources(world_).empty()) ensureMesh();
 }
 
 Navigation::~Navigation() {
@@ -120,22 +140,6 @@ Navigation::~Navigation() {
 }
 
 // ---- the mesh ------------------------------------------------------------------------------
-
-static std::vector<const NavMeshSource*> gatherSources(World& world) {
-    std::vector<const NavMeshSource*> out;
-    auto visit = [&](Scene& scene) {
-        for (const auto& root : scene.roots())
-            root->forEachInTree([&](SceneObject& o) {
-                if (!objectActive(o)) return;
-                for (auto* s : o.getComponents<NavMeshSource>())
-                    out.push_back(s);
-            });
-    };
-    for (Scene* s : world.openScenes())
-        visit(*s);
-    visit(world.persistentScene());
-    return out;
-}
 
 static bool sceneHasSources(const Scene& scene) {
     bool found = false;
@@ -277,9 +281,9 @@ void Navigation::setCrowdSettings(const NavCrowdSettings& settings) {
     crowdSettings_ = settings;
     crowdSettings_.maxAgents = std::max(1, crowdSettings_.maxAgents);
     crowdSettings_.maxRetargetsPerFrame = std::max(1, crowdSettings_.maxRetargetsPerFrame);
-    if (!(crowdSettings_.maxAgentRadius > 0)) crowdSettings_.maxAgentRadius = 2.0f;
+    if (!(crowdSettings_.maxAgentRadius > 0)) crowdSettings_.maxAgentRadius = 1.0f;
     if (!(crowdSettings_.retargetThreshold >= 0)) crowdSettings_.retargetThreshold = 0.0f;
-    if (!(crowdSettings_.neighbourRange > 0)) crowdSettings_.neighbourRange = 6.0f;
+    if (!(crowdSettings_.neighbourRange > 0)) crowdSettings_.neighbourRange = 4.0f;
     if (!(crowdSettings_.separationWeight >= 0)) crowdSettings_.separationWeight = 0.0f;
     if (!impl_->mesh) return;
 
@@ -476,6 +480,7 @@ bool Navigation::agentWarp(NavAgent& a, const glm::vec3& position) {
 
 void Navigation::arrive(NavAgent& a) {
     a.arrived_ = true;
+    a.stallTime_ = 0.0f;
     if (a.slot_ < 0) return;
     impl_->crowd->resetMoveTarget(a.slot_);
     applyParameters(a, false);
@@ -550,6 +555,21 @@ void Navigation::processRetargets() {
     }
 }
 
+// The crowd pushes overlapping agents apart along the line between them; two standing exactly
+// on one spot have no such line and would stay merged for good. Nudge one aside.
+static void separateStacked(int slot, dtCrowd& crowd) {
+    dtCrowdAgent* ag = crowd.getEditableAgent(slot);
+    for (int i = 0; i < ag->nneis; ++i) {
+        const dtCrowdAgent* other = crowd.getAgent(ag->neis[i].idx);
+        const float dx = other->npos[0] - ag->npos[0], dz = other->npos[2] - ag->npos[2];
+        if (dx * dx + dz * dz > 1e-4f || ag->neis[i].idx < slot) continue;
+        const float turn = static_cast<float>(slot) * 2.39996f; // golden angle: no two alike
+        ag->npos[0] += 0.05f * std::cos(turn);
+        ag->npos[2] += 0.05f * std::sin(turn);
+        return;
+    }
+}
+
 void Navigation::followCrowd(float dt) {
     dtCrowd& crowd = *impl_->crowd;
     for (NavAgent* a : impl_->agents) {
@@ -568,6 +588,7 @@ void Navigation::followCrowd(float dt) {
             tf.setRotation(glm::angleAxis(glm::radians(current + turn), glm::vec3(0, 1, 0)));
         }
 
+        if (a->arrived_) separateStacked(a->slot_, crowd);
         if (!a->hasDestination_ || a->arrived_ || a->retargetQueued_ ||
             ag->targetState != DT_CROWDAGENT_TARGET_VALID)
             continue;
@@ -577,24 +598,29 @@ void Navigation::followCrowd(float dt) {
             continue;
         }
         // Crowding on one point: an agent pressed against one that already arrived at the same
-        // goal, and closer to it, has arrived too. Without this a horde keeps shoving for the
-        // single spot forever (and the crowd's cost climbs).
+        // goal, and closer to it, has arrived too; so has one that avoidance has held still for
+        // a while among neighbours (it waits for a gap that never opens). Without this a horde keeps shoving
+        // for the single spot forever (and the crowd's cost climbs).
         const float sameGoal = std::max(crowdSettings_.retargetThreshold, 0.5f);
-        for (int i = 0; i < ag->nneis; ++i) {
+        bool done = false;
+        for (int i = 0; i < ag->nneis && !done; ++i) {
             const dtCrowdAgent* other = crowd.getAgent(ag->neis[i].idx);
             const auto* b = static_cast<const NavAgent*>(other->params.userData);
-            if (!b || !b->arrived_ || !b->hasDestination_) continue;
-            if (glm::distance(b->requested_, a->requested_) > sameGoal) continue;
             const float touch = (ag->params.radius + other->params.radius) * 1.25f;
             const glm::vec2 gap(other->npos[0] - ag->npos[0], other->npos[2] - ag->npos[2]);
             if (glm::dot(gap, gap) > touch * touch) continue;
+            if (!b || !b->arrived_ || !b->hasDestination_) continue;
+            if (glm::distance(b->requested_, a->requested_) > sameGoal) continue;
             const glm::vec2 mine(a->requested_.x - ag->npos[0], a->requested_.z - ag->npos[2]);
             const glm::vec2 theirs(b->requested_.x - other->npos[0], b->requested_.z - other->npos[2]);
-            if (glm::dot(theirs, theirs) < glm::dot(mine, mine)) {
-                arrive(*a);
-                break;
-            }
+            if (glm::dot(theirs, theirs) < glm::dot(mine, mine)) done = true;
         }
+        const float slow = 0.1f * std::max(ag->params.maxSpeed, 0.1f);
+        if (ag->nneis > 0 && glm::dot(v, v) < slow * slow && ag->params.maxSpeed > 0)
+            a->stallTime_ += dt;
+        else
+            a->stallTime_ = 0.0f;
+        if (done || a->stallTime_ >= kStallSeconds) arrive(*a);
     }
 }
 

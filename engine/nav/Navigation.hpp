@@ -43,8 +43,10 @@ struct NavBuildSettings {
 struct NavCrowdSettings {
     /// Most agents with a slot at once. [Limit: >= 1]
     int maxAgents = 1024;
-    /// Largest agent radius the crowd accepts, metres. [Limit: > 0]
-    float maxAgentRadius = 2.0f;
+    /// Largest agent radius the crowd accepts, metres; larger radii are clamped to it. Keep it
+    /// near the largest real radius: the crowd's neighbour grid has cells of 3 × this and looks
+    /// at 32 candidates, so an oversized value hides close neighbours in a dense horde. [Limit: > 0]
+    float maxAgentRadius = 1.0f;
     /// Most destinations handed to the crowd per frame; the rest wait in order. [Limit: >= 1]
     int maxRetargetsPerFrame = 64;
     /// Destinations that moved less than this keep the current path, metres. [Limit: >= 0]
@@ -53,7 +55,7 @@ struct NavCrowdSettings {
     /// collision push-apart).
     bool avoidance = true;
     /// How far an agent looks for neighbours, in agent radii. [Limit: > 0]
-    float neighbourRange = 6.0f;
+    float neighbourRange = 4.0f;
     /// How hard agents push apart, >= 0 (0 turns separation off).
     float separationWeight = 2.0f;
 };

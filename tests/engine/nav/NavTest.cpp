@@ -1,0 +1,513 @@
+// Navigation mesh, queries and the shared crowd, driven through code-built and file scenes.
+
+#include "core/World.hpp"
+#include "nav/NavAgent.hpp"
+#include "nav/NavMeshSource.hpp"
+#include "nav/Navigation.hpp"
+#include "nav/Register.hpp"
+#include "scene/SceneLoader.hpp"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace hm {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// A 40 m × 40 m floor with a 12 m wide wall across the middle (x in [-6, 6], z in [-0.5, 0.5]).
+struct Arena {
+    World world;
+    Scene* scene = nullptr;
+
+    explicit Arena(bool wall = true) {
+        nav::registerTypes(world.types());
+        world.log().capture();
+        world.service<Navigation>(); // running before the scene opens, as in the game
+        scene = &world.openScene(makeScene(wall));
+    }
+
+    static std::unique_ptr<Scene> makeScene(bool wall) {
+        auto s = std::make_unique<Scene>("Arena");
+        auto& ground = s->createObject("Ground");
+        auto& g = ground.addComponent<NavMeshSource>();
+        g.shape = NavShape::Plane;
+        g.size = {40, 0, 40};
+        if (wall) {
+            auto& w = s->createObject("Wall");
+            w.transform().localPosition = {0, 1, 0};
+            auto& src = w.addComponent<NavMeshSource>();
+            src.area = NavArea::Obstacle;
+            src.size = {12, 2, 1};
+        }
+        return s;
+    }
+
+    Navigation& nav() { return world.service<Navigation>(); }
+
+    NavAgent& agent(const std::string& name, glm::vec3 at) {
+        auto& o = scene->createObject(name);
+        o.transform().setPosition(at);
+        return o.addComponent<NavAgent>();
+    }
+
+    void run(int frames) { world.run(frames, kDt); }
+
+    // Steps until `done` holds or `maxFrames` pass; returns the frames taken (maxFrames+1 = never).
+    template <class F> int runUntil(int maxFrames, F&& done) {
+        for (int i = 1; i <= maxFrames; ++i) {
+            world.step(kDt);
+            if (done()) return i;
+        }
+        return maxFrames + 1;
+    }
+};
+
+bool insideWall(glm::vec3 p) {
+    return std::fabs(p.x) < 6.0f && std::fabs(p.z) < 0.5f;
+}
+
+float flatDistance(glm::vec3 a, glm::vec3 b) {
+    return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
+
+// ---- the mesh ------------------------------------------------------------------------------
+
+TEST(NavMesh, BuiltWhenSceneOpensAndReportsBuildTime) {
+    Arena a;
+    ASSERT_TRUE(a.nav().hasMesh());
+    EXPECT_GE(a.nav().stats().polygons, 1);
+    bool logged = false;
+    for (const auto& t : a.world.log().texts())
+        logged = logged || t.rfind("Navigation mesh built: ", 0) == 0;
+    EXPECT_TRUE(logged);
+}
+
+TEST(NavMesh, ObstacleCarvesAHoleAndPathsGoAround) {
+    Arena a;
+    // Over the floor: lands on it.
+    auto onFloor = a.nav().sampleNearest({5, 1, 10});
+    ASSERT_TRUE(onFloor);
+    EXPECT_NEAR(onFloor->y, 0.0f, 0.25f);
+    // In the middle of the wall there is no mesh within reach.
+    EXPECT_FALSE(a.nav().sampleNearest({0, 0, 0}, 0.4f));
+
+    auto path = a.nav().findPath({0, 0, -5}, {0, 0, 5});
+    ASSERT_TRUE(path.ok()) << path.error();
+    EXPECT_TRUE(path->complete);
+    ASSERT_GE(path->corners.size(), 3u); // around a wall end, not straight through
+    float length = 0;
+    for (std::size_t i = 1; i < path->corners.size(); ++i) {
+        length += glm::distance(path->corners[i - 1], path->corners[i]);
+        // No leg crosses the wall.
+        for (int k = 0; k <= 10; ++k)
+            EXPECT_FALSE(insideWall(glm::mix(path->corners[i - 1], path->corners[i], k / 10.0f)));
+    }
+    EXPECT_GT(length, 12.0f); // straight would be 10 m
+
+    auto blocked = a.nav().raycast({0, 0, -5}, {0, 0, 5});
+    ASSERT_TRUE(blocked.ok());
+    EXPECT_TRUE(blocked->hit);
+    EXPECT_LT(blocked->position.z, -0.5f);
+    auto clear = a.nav().raycast({10, 0, -5}, {10, 0, 5});
+    ASSERT_TRUE(clear.ok());
+    EXPECT_FALSE(clear->hit);
+}
+
+TEST(NavMesh, LowObstacleStillCarves) {
+    // A kerb lower than the agents' climb would otherwise merge into the floor as walkable.
+    World w;
+    auto s = std::make_unique<Scene>("Low");
+    auto& g = s->createObject("Ground").addComponent<NavMeshSource>();
+    g.shape = NavShape::Plane;
+    g.size = {20, 0, 20};
+    auto& kerb = s->createObject("Kerb");
+    kerb.transform().localPosition = {0, 0.15f, 0};
+    auto& k = kerb.addComponent<NavMeshSource>();
+    k.area = NavArea::Obstacle;
+    k.size = {4, 0.3f, 4};
+    w.openScene(std::move(s));
+    auto& nav = w.service<Navigation>();
+    ASSERT_TRUE(nav.hasMesh());
+    EXPECT_FALSE(nav.sampleNearest({0, 0.3f, 0}, 0.5f));
+}
+
+TEST(NavMesh, MeshSourceEitherWindingAndTiledLevel) {
+    // A 200 m square as an inline mesh, wound clockwise seen from above, built in tiles.
+    for (bool flip : {false, true}) {
+        World w;
+        auto s = std::make_unique<Scene>("Big");
+        auto& src = s->createObject("Terrain").addComponent<NavMeshSource>();
+        src.shape = NavShape::Mesh;
+        src.vertices = {{-100, 0, -100}, {100, 0, -100}, {100, 0, 100}, {-100, 0, 100}};
+        src.indices = flip ? std::vector<int>{0, 2, 1, 0, 3, 2} : std::vector<int>{0, 1, 2, 0, 2, 3};
+        w.openScene(std::move(s));
+        auto& nav = w.service<Navigation>();
+        ASSERT_TRUE(nav.hasMesh()) << "flip " << flip;
+        EXPECT_GT(nav.stats().tiles, 1);
+        auto path = nav.findPath({-95, 0, -95}, {95, 0, 95});
+        ASSERT_TRUE(path.ok()) << path.error();
+        EXPECT_TRUE(path->complete);
+        EXPECT_NEAR(glm::distance(path->corners.back(), glm::vec3(95, 0, 95)), 0.0f, 0.5f);
+    }
+}
+
+TEST(NavMesh, BadSourcesFailNamingTheObjectAndKeepTheOldMesh) {
+    struct Case {
+        const char* what;
+        void (*spoil)(NavMeshSource&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"index out of range",
+         [](NavMeshSource& s) {
+             s.shape = NavShape::Mesh;
+             s.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+             s.indices = {0, 1, 3};
+         },
+         "index 3 is outside its 3 vertices"},
+        {"partial triangle",
+         [](NavMeshSource& s) {
+             s.shape = NavShape::Mesh;
+             s.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+             s.indices = {0, 1};
+         },
+         "not a whole number of triangles"},
+        {"negative size",
+         [](NavMeshSource& s) {
+             s.size = {-1, 1, 1};
+         },
+         "size must be finite and >= 0"},
+        {"NaN vertex",
+         [](NavMeshSource& s) {
+             s.shape = NavShape::Mesh;
+             s.vertices = {{0, NAN, 0}, {1, 0, 0}, {0, 0, 1}};
+             s.indices = {0, 1, 2};
+         },
+         "vertex 0 is not finite"},
+        {"unknown shape", [](NavMeshSource& s) { s.shape = static_cast<NavShape>(7); }, "unknown shape 7"},
+    };
+    for (const auto& c : cases) {
+        Arena a;
+        const int polys = a.nav().stats().polygons;
+        auto& bad = a.scene->createObject("Broken").addComponent<NavMeshSource>();
+        c.spoil(bad);
+        auto r = a.nav().rebuild();
+        ASSERT_FALSE(r.ok()) << c.what;
+        EXPECT_NE(r.error().find("NavMeshSource on 'Broken'"), std::string::npos) << r.error();
+        EXPECT_NE(r.error().find(c.message), std::string::npos) << r.error();
+        EXPECT_TRUE(a.nav().hasMesh()) << c.what;
+        EXPECT_EQ(a.nav().stats().polygons, polys) << c.what;
+        EXPECT_TRUE(a.nav().findPath({0, 0, -5}, {0, 0, 5}).ok()) << c.what;
+    }
+}
+
+TEST(NavMesh, RebuildPicksUpMovedSourcesOnlyOnRequest) {
+    Arena a;
+    SceneObject* wall = a.scene->findAny("Wall");
+    wall->transform().localPosition = {0, 1, 10};
+    // Not rebuilt yet: the wall is still in the middle.
+    EXPECT_FALSE(a.nav().sampleNearest({0, 0, 0}, 0.4f));
+    ASSERT_TRUE(a.nav().rebuild().ok());
+    EXPECT_TRUE(a.nav().sampleNearest({0, 0, 0}, 0.4f));
+    EXPECT_FALSE(a.nav().sampleNearest({0, 0, 10}, 0.4f));
+}
+
+// ---- agents --------------------------------------------------------------------------------
+
+TEST(NavAgent, WalksAroundTheObstacleToItsDestination) {
+    Arena a;
+    auto& agent = a.agent("Walker", {0, 0, -5});
+    agent.setSpeed(4);
+    agent.setDestination({0, 0, 5});
+    a.run(1);
+    EXPECT_TRUE(agent.hasPath());
+    EXPECT_GT(agent.remainingDistance(), 12.0f); // around the wall, not the 10 m straight line
+    bool crossed = false;
+    const int frames = a.runUntil(60 * 20, [&] {
+        crossed = crossed || insideWall(agent.transform().position());
+        return !agent.hasPath();
+    });
+    ASSERT_LE(frames, 60 * 20) << "never arrived";
+    EXPECT_FALSE(crossed);
+    EXPECT_LT(flatDistance(agent.transform().position(), {0, 0, 5}), 0.3f);
+    EXPECT_FLOAT_EQ(agent.remainingDistance(), 0.0f);
+    EXPECT_EQ(agent.destination(), glm::vec3(0, 0, 5));
+}
+
+TEST(NavAgent, StopsAtStoppingDistance) {
+    Arena a(false);
+    auto& agent = a.agent("Walker", {0, 0, -8});
+    agent.setStoppingDistance(2.0f);
+    agent.setDestination({0, 0, 8});
+    ASSERT_LE(a.runUntil(60 * 20, [&] { return !agent.hasPath(); }), 60 * 20);
+    a.run(60); // let it decelerate
+    const float d = flatDistance(agent.transform().position(), {0, 0, 8});
+    EXPECT_LE(d, 2.0f + 0.5f);
+    EXPECT_GE(d, 1.0f);
+    EXPECT_LT(glm::length(agent.velocity()), 0.05f);
+}
+
+TEST(NavAgent, DisabledOrDeactivatedNeitherMovesNorPlansAndResumes) {
+    enum class How { Disable, Deactivate };
+    for (How how : {How::Disable, How::Deactivate}) {
+        Arena a(false);
+        auto& agent = a.agent("Walker", {0, 0, -15});
+        agent.setDestination({0, 0, 15});
+        a.run(60);
+        const glm::vec3 paused = agent.transform().position();
+        ASSERT_GT(paused.z, -14.0f);
+        auto off = [&](bool on) {
+            if (how == How::Disable)
+                agent.setEnabled(on);
+            else
+                agent.object().setActive(on);
+        };
+        off(false);
+        EXPECT_EQ(a.nav().activeAgentCount(), 0);
+        // A destination set while off is kept for later, not planned now.
+        agent.setDestination({10, 0, 15});
+        a.run(120);
+        EXPECT_EQ(agent.transform().position(), paused);
+        EXPECT_EQ(agent.velocity(), glm::vec3(0));
+        EXPECT_FALSE(agent.hasPath());
+        EXPECT_EQ(a.nav().queuedRetargets(), 0);
+
+        off(true);
+        EXPECT_EQ(a.nav().activeAgentCount(), 1);
+        a.run(1);
+        // Resumes from where it stood, towards the destination set while off.
+        EXPECT_LT(glm::distance(agent.transform().position(), paused), 0.2f);
+        ASSERT_LE(a.runUntil(60 * 20, [&] { return !agent.hasPath(); }), 60 * 20);
+        EXPECT_LT(flatDistance(agent.transform().position(), {10, 0, 15}), 0.3f);
+    }
+}
+
+TEST(NavAgent, RespectsSpeedAndAcceleration) {
+    struct Case {
+        float speed, acceleration;
+    };
+    for (Case c : {Case{1.0f, 8.0f}, Case{3.5f, 8.0f}, Case{6.0f, 10.0f}, Case{0.0f, 8.0f}}) {
+        Arena a(false);
+        auto& agent = a.agent("Runner", {-18, 0, 0});
+        agent.setSpeed(c.speed);
+        agent.setAcceleration(c.acceleration);
+        agent.setDestination({18, 0, 0});
+        glm::vec3 last = agent.transform().position();
+        float fastest = 0;
+        float firstFrame = -1;
+        for (int i = 0; i < 120; ++i) {
+            a.run(1);
+            const glm::vec3 now = agent.transform().position();
+            const float v = glm::distance(now, last) / kDt;
+            if (firstFrame < 0) firstFrame = v;
+            fastest = std::max(fastest, v);
+            last = now;
+        }
+        EXPECT_LE(fastest, c.speed * 1.05f + 1e-3f) << c.speed;
+        EXPECT_GE(fastest, c.speed * 0.9f) << c.speed;
+        // Acceleration limits the first frame's speed.
+        EXPECT_LE(firstFrame, c.acceleration * kDt * 1.05f + 1e-3f) << c.speed;
+        if (c.speed == 0.0f) EXPECT_LT(glm::distance(last, glm::vec3(-18, 0, 0)), 0.01f);
+    }
+}
+
+TEST(NavAgent, SpeedChangeAndIsStoppedTakeEffectWhileWalking) {
+    Arena a(false);
+    auto& agent = a.agent("Walker", {-18, 0, 0});
+    agent.setDestination({18, 0, 0});
+    a.run(60);
+    agent.setSpeed(1.0f);
+    a.run(60);
+    EXPECT_NEAR(glm::length(agent.velocity()), 1.0f, 0.05f);
+    agent.setIsStopped(true);
+    a.run(60);
+    EXPECT_LT(glm::length(agent.velocity()), 0.01f);
+    EXPECT_TRUE(agent.hasPath());
+    const glm::vec3 held = agent.transform().position();
+    a.run(30);
+    EXPECT_LT(glm::distance(held, agent.transform().position()), 0.01f);
+    agent.setIsStopped(false);
+    a.run(60);
+    EXPECT_GT(glm::distance(held, agent.transform().position()), 0.3f);
+}
+
+TEST(NavAgent, TurnsTowardItsVelocityAtAngularSpeed) {
+    Arena a(false);
+    auto& agent = a.agent("Turner", {0, 0, 0});
+    agent.setAngularSpeed(90.0f);
+    // Faces +Z; sent along -X: needs a 90 degree turn, i.e. one second at 90 deg/s.
+    agent.setDestination({-15, 0, 0});
+    a.run(6);
+    const glm::vec3 f = agent.transform().forward();
+    const float yaw = glm::degrees(std::atan2(f.x, f.z));
+    EXPECT_LE(std::fabs(yaw), 90.0f * 6 * kDt + 0.5f);
+    EXPECT_LT(yaw, 0.0f); // turning the short way round, toward -X
+    a.run(90);
+    const glm::vec3 v = glm::normalize(agent.velocity());
+    EXPECT_GT(glm::dot(agent.transform().forward(), v), 0.99f);
+    EXPECT_NEAR(agent.transform().forward().y, 0.0f, 1e-4f);
+}
+
+TEST(NavAgent, OffTheMeshWarnsOnceAndWarpPlacesIt) {
+    Arena a(false);
+    auto& agent = a.agent("Lost", {500, 0, 500});
+    agent.setDestination({0, 0, 0});
+    a.run(30);
+    EXPECT_FALSE(agent.isOnNavMesh());
+    int warnings = 0;
+    for (const auto& t : a.world.log().texts())
+        if (t == "NavAgent on 'Lost' is not on the navigation mesh") ++warnings;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(agent.warp({3, 0, 3}));
+    EXPECT_TRUE(agent.isOnNavMesh());
+    ASSERT_LE(a.runUntil(60 * 10, [&] { return !agent.hasPath(); }), 60 * 10);
+    EXPECT_LT(flatDistance(agent.transform().position(), {0, 0, 0}), 0.3f);
+}
+
+TEST(NavAgent, SpawnedCopyTakesItsOwnSlot) {
+    Arena a(false);
+    auto& original = a.agent("Zombie", {-5, 0, 0});
+    original.setSpeed(2.0f);
+    original.setStoppingDistance(0.5f);
+    a.run(1);
+    SceneObject& copy = a.world.spawn(original.object(), {5, 0, 0}, glm::quat(1, 0, 0, 0));
+    auto* twin = copy.getComponent<NavAgent>();
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->speed(), 2.0f);
+    EXPECT_EQ(twin->stoppingDistance(), 0.5f);
+    EXPECT_EQ(a.nav().activeAgentCount(), 2);
+    original.setDestination({-5, 0, 10});
+    twin->setDestination({5, 0, -10});
+    a.run(120);
+    EXPECT_GT(original.transform().position().z, 2.0f);
+    EXPECT_LT(twin->transform().position().z, -2.0f);
+    a.world.destroy(copy);
+    a.run(1);
+    EXPECT_EQ(a.nav().activeAgentCount(), 1);
+}
+
+// ---- many agents ---------------------------------------------------------------------------
+
+TEST(NavCrowd, RetargetsAreSpreadOverFramesAndSmallMovesKeepThePath) {
+    Arena a(false);
+    NavCrowdSettings cs;
+    cs.maxRetargetsPerFrame = 64;
+    cs.retargetThreshold = 0.25f;
+    a.nav().setCrowdSettings(cs);
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 200; ++i)
+        agents.push_back(
+            &a.agent("A" + std::to_string(i), {-15.0f + (i % 20) * 1.5f, 0, -15.0f + (i / 20) * 1.5f}));
+    a.run(1);
+    for (auto* ag : agents)
+        ag->setDestination({0, 0, 15});
+    EXPECT_EQ(a.nav().queuedRetargets(), 200);
+    a.run(1);
+    EXPECT_EQ(a.nav().queuedRetargets(), 200 - 64);
+    a.run(3);
+    EXPECT_EQ(a.nav().queuedRetargets(), 0);
+    // A target creeping by less than the threshold: nobody asks again.
+    for (auto* ag : agents)
+        ag->setDestination({0.1f, 0, 15});
+    EXPECT_EQ(a.nav().queuedRetargets(), 0);
+    EXPECT_EQ(agents[0]->destination(), glm::vec3(0.1f, 0, 15));
+    // A real move: everybody does, once each, however often it is set in the frame.
+    for (int k = 0; k < 3; ++k)
+        for (auto* ag : agents)
+            ag->setDestination({5.0f + k * 0.01f, 0, 15});
+    EXPECT_EQ(a.nav().queuedRetargets(), 200);
+}
+
+TEST(NavCrowd, ManyAgentsConvergingOnOnePointSettle) {
+    Arena a(false);
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 60; ++i) {
+        const float ang = static_cast<float>(i) / 60.0f * 6.2831853f;
+        auto& ag = a.agent("Z" + std::to_string(i), {15.0f * std::cos(ang), 0, 15.0f * std::sin(ang)});
+        ag.setRadius(0.4f);
+        ag.setStoppingDistance(1.0f);
+        ag.setSpeed(3.0f);
+        agents.push_back(&ag);
+    }
+    a.run(1);
+    for (auto* ag : agents)
+        ag->setDestination({0, 0, 0});
+    const int frames = a.runUntil(60 * 30, [&] {
+        for (auto* ag : agents)
+            if (ag->hasPath()) return false;
+        return true;
+    });
+    ASSERT_LE(frames, 60 * 30) << "the horde never settled";
+    a.run(60);
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+        const glm::vec3 p = agents[i]->transform().position();
+        EXPECT_LT(glm::length(agents[i]->velocity()), 0.3f) << i;
+        EXPECT_LT(flatDistance(p, {0, 0, 0}), 6.0f) << i; // gathered round the point
+        for (std::size_t j = i + 1; j < agents.size(); ++j)
+            EXPECT_GT(flatDistance(p, agents[j]->transform().position()), 0.4f) << i << " " << j;
+    }
+}
+
+// ---- scenes --------------------------------------------------------------------------------
+
+TEST(NavScene, SceneFileAgentWalksAndClosingTheSceneDropsTheMesh) {
+    World w;
+    nav::registerTypes(w.types());
+    const char* json = R"({
+      "scene": "Yard",
+      "objects": [
+        { "id": "ground", "name": "Ground",
+          "components": [ { "type": "NavMeshSource", "fields": { "shape": 1, "size": [30, 0, 30] } } ] },
+        { "id": "crate", "name": "Crate", "position": [0, 1, 0],
+          "components": [ { "type": "NavMeshSource", "fields": { "area": 1, "size": [8, 2, 1] } } ] },
+        { "id": "z", "name": "Zombie", "position": [0, 0, -6],
+          "components": [ { "type": "NavAgent",
+                            "fields": { "speed": 5, "acceleration": 20, "stoppingDistance": 0.5, "radius": 0.3 } } ] }
+      ]
+    })";
+    auto opened = scene::openSceneFromString(w, json, "Yard.scene.json");
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    auto* agent = w.find("Zombie")->getComponent<NavAgent>();
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->speed(), 5.0f);
+    EXPECT_EQ(agent->radius(), 0.3f);
+    ASSERT_TRUE(agent->isOnNavMesh());
+    agent->setDestination({0, 0, 6});
+    bool crossed = false;
+    for (int i = 0; i < 60 * 10 && (i == 0 || agent->hasPath()); ++i) {
+        w.step(kDt);
+        const glm::vec3 p = agent->transform().position();
+        crossed = crossed || (std::fabs(p.x) < 4.0f && std::fabs(p.z) < 0.5f);
+    }
+    EXPECT_FALSE(agent->hasPath());
+    EXPECT_FALSE(crossed);
+    EXPECT_LT(flatDistance(agent->transform().position(), {0, 0, 6}), 0.5f + 0.2f);
+
+    auto& nav = w.service<Navigation>();
+    ASSERT_TRUE(w.unloadScene("Yard"));
+    w.step(kDt);
+    w.step(kDt);
+    EXPECT_EQ(nav.activeAgentCount(), 0);
+    EXPECT_FALSE(nav.hasMesh());
+}
+
+TEST(NavScene, AgentsOfALaterSceneFindTheMeshEvenWhenTheServiceStartsLate) {
+    // Nobody asked for Navigation before the scene opened: the first agent builds the mesh.
+    World w;
+    nav::registerTypes(w.types());
+    auto s = Arena::makeScene(false);
+    auto& o = s->createObject("Walker");
+    o.transform().localPosition = {2, 0, 2};
+    o.addComponent<NavAgent>();
+    w.openScene(std::move(s));
+    auto* nav = w.findService<Navigation>();
+    ASSERT_NE(nav, nullptr);
+    EXPECT_TRUE(nav->hasMesh());
+    EXPECT_TRUE(o.getComponent<NavAgent>()->isOnNavMesh());
+}
+
+} // namespace
+} // namespace hm
