@@ -377,7 +377,7 @@ void Animator::advance(float dt) {
         const AnimatorState& s = layer.states[p.state];
         const float t0 = p.time;
         p.time += dt * rate * (std::isfinite(s.speed) ? s.speed : 0.0f);
-        if (s.clip) {
+        if (s.clip && !s.clip->events.empty()) {
             const WrapMode mode = s.clip->wrapMode;
             // A non-looping state holds its last pose: its events fire on the first pass only.
             for (const AnimationEvent* e : detail::eventsPassed(*s.clip, mode, t0, p.time, p.fromStart))

@@ -7,6 +7,8 @@
 // Rules:
 // - Parameters take the controller's defaults the first time the animator is used. Unknown
 //   names (or the wrong type) log a warning and change nothing; reads of them return 0/false.
+// - Assigning another controller takes its parameter defaults and enters its default states
+//   the next time the animator is used.
 // - A trigger stays set until a transition that tests it fires (which clears it) or
 //   resetTrigger().
 // - Every time the animator becomes active and enabled, each layer enters its default state

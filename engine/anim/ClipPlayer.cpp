@@ -283,17 +283,22 @@ void ClipPlayer::advance(float dt) {
             if (ended && std::find(finished.begin(), finished.end(), &s) == finished.end())
                 finished.push_back(&s);
         }
-        for (const AnimationEvent* e : detail::eventsPassed(*s.clip_, s.wrapMode_, t0, t1, s.fromStart_))
-            events.push_back({Ref<Component>(this), s.name_, e, s.clip_});
+        if (!s.clip_->events.empty())
+            for (const AnimationEvent* e : detail::eventsPassed(*s.clip_, s.wrapMode_, t0, t1, s.fromStart_))
+                events.push_back({Ref<Component>(this), s.name_, e, s.clip_});
         s.time_ = t1;
         s.fromStart_ = false;
     }
 
     // Curves: lower layers first so a higher layer has the last word.
     std::vector<ClipState*> writers;
+    bool anyCurves = false;
     for (auto& sp : states_)
-        if (sp->enabled_ && sp->weight_ > 0.0f && sp->clip_ && !sp->clip_->curves.empty())
-            writers.push_back(sp.get());
+        anyCurves = anyCurves || (sp->enabled_ && sp->clip_ && !sp->clip_->curves.empty());
+    if (anyCurves)
+        for (auto& sp : states_)
+            if (sp->enabled_ && sp->weight_ > 0.0f && sp->clip_ && !sp->clip_->curves.empty())
+                writers.push_back(sp.get());
     std::stable_sort(writers.begin(), writers.end(),
                      [](const ClipState* a, const ClipState* b) { return a->layer_ < b->layer_; });
     for (ClipState* s : writers) {
