@@ -16,6 +16,18 @@ void XrDevice::loadDevice(const std::string& name) {
     requested_ = name;
 }
 
+bool XrDevice::setGazeTargetByName(const std::string& nameOrPath) {
+    gazeTarget_ = nullptr;
+    if (nameOrPath.empty() || nameOrPath == "none") return true;
+    SceneObject* target = world_.find(nameOrPath);
+    if (!target) {
+        world_.log().warning("XR: nothing named \"" + nameOrPath + "\" to gaze at");
+        return false;
+    }
+    gazeTarget_ = target;
+    return true;
+}
+
 void XrDevice::beginFrame() {
     loaded_ = requested_;
 }

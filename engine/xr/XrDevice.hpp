@@ -58,6 +58,9 @@ public:
     /// The object at the view centre (null = nothing under the gaze).
     void setGazeTarget(Ref<SceneObject> target) { gazeTarget_ = target; }
     SceneObject* gazeTarget() const { return gazeTarget_.get(); }
+    /// Gazes at the active object with this name or path (input scripts' `gaze "Start Button"`);
+    /// "none" or "" clears the gaze. False (with a warning, gaze cleared) when no such object.
+    bool setGazeTargetByName(const std::string& nameOrPath);
 
     void beginFrame() override;
 

@@ -65,6 +65,15 @@ TEST(XrDevice, GazeTargetReadsNullOnceTheObjectIsGone) {
     auto& xr = world.service<XrDevice>();
     xr.setGazeTarget(button);
     EXPECT_EQ(xr.gazeTarget(), &button);
+    EXPECT_TRUE(xr.setGazeTargetByName("none"));
+    EXPECT_EQ(xr.gazeTarget(), nullptr);
+    EXPECT_TRUE(xr.setGazeTargetByName("Start Button"));
+    EXPECT_EQ(xr.gazeTarget(), &button);
+    world.log().capture();
+    EXPECT_FALSE(xr.setGazeTargetByName("Missing"));
+    EXPECT_EQ(xr.gazeTarget(), nullptr) << "a missing object clears the gaze";
+    EXPECT_EQ(world.log().lines().size(), 1u);
+    xr.setGazeTarget(button);
     world.destroy(button);
     world.step(1 / 60.0f);
     EXPECT_EQ(xr.gazeTarget(), nullptr);
