@@ -93,7 +93,7 @@ void SimulatedAdNetwork::setSink(Sink sink) {
 
 void SimulatedAdNetwork::push(double due, std::vector<NetworkEvent> events, bool last) {
     if (last && !events.empty()) events.back().last = true;
-    jobs_.push_back({due, nextSeq_++, std::move(events)});
+    jobs_.push({due, nextSeq_++, std::move(events)});
 }
 
 void SimulatedAdNetwork::initialize(std::uint64_t ticket, const std::string& appId) {
@@ -171,7 +171,7 @@ void SimulatedAdNetwork::advanceClock(double now) {
 }
 
 bool SimulatedAdNetwork::hasDueJob() const {
-    return std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.due <= clock_ + kEpsilon; });
+    return !jobs_.empty() && jobs_.top().due <= clock_ + kEpsilon;
 }
 
 bool SimulatedAdNetwork::waitUntilDueRaised(std::chrono::milliseconds timeout) {
@@ -184,14 +184,9 @@ void SimulatedAdNetwork::run() {
     for (;;) {
         wake_.wait(lock, [&] { return stop_ || hasDueJob(); });
         if (stop_) return;
-        auto next = jobs_.end();
-        for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
-            if (it->due > clock_ + kEpsilon) continue;
-            if (next == jobs_.end() || it->due < next->due || (it->due == next->due && it->seq < next->seq))
-                next = it;
-        }
-        Job job = std::move(*next);
-        jobs_.erase(next);
+        // The heap's top is the earliest due job, first asked for among equals.
+        Job job = jobs_.top();
+        jobs_.pop();
         busy_ = true;
         Sink sink = sink_;
         lock.unlock();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <queue>
 #include <thread>
 #include <vector>
 
@@ -105,6 +106,8 @@ private:
         double due = 0.0;
         std::uint64_t seq = 0;
         std::vector<NetworkEvent> events;
+        // std::priority_queue keeps the largest on top: "larger" is later (then asked later).
+        bool operator<(const Job& o) const { return due != o.due ? due > o.due : seq > o.seq; }
     };
 
     void run();
@@ -117,7 +120,7 @@ private:
     mutable std::condition_variable idle_; // waiters: work done, events raised
     std::array<AdBehaviour, 3> behaviours_{};
     std::array<std::deque<LoadOutcome>, 3> outcomes_{};
-    std::vector<Job> jobs_;
+    std::priority_queue<Job> jobs_;
     std::uint64_t nextSeq_ = 0;
     double clock_ = 0.0;
     bool busy_ = false;
