@@ -149,9 +149,11 @@ const ClipState* ClipPlayer::find(std::string_view name) const {
 
 ClipState* ClipPlayer::findOrWarn(std::string_view name, const char* what) {
     if (ClipState* s = find(name)) return s;
-    if (isLive())
-        world().log().warning(std::string(what) + ": '" + object().name() + "' has no clip named '" +
-                              std::string(name) + "'");
+    if (!isLive()) return nullptr;
+    if (std::find(warnedNames_.begin(), warnedNames_.end(), name) != warnedNames_.end()) return nullptr;
+    warnedNames_.emplace_back(name);
+    world().log().warning(std::string(what) + ": '" + object().name() + "' has no clip named '" +
+                          std::string(name) + "'");
     return nullptr;
 }
 

@@ -142,7 +142,7 @@ public:
     /// The state of clip `name`, or nullptr.
     ClipState* find(std::string_view name);
     const ClipState* find(std::string_view name) const;
-    /// The state of clip `name`. An unknown name logs a warning and returns a scratch state
+    /// The state of clip `name`. An unknown name logs a warning (once per name) and returns a scratch state
     /// that belongs to no clip (length 0, never plays), so misuse cannot crash the game.
     ClipState& state(std::string_view name);
     ClipState& operator[](std::string_view name) { return state(name); }
@@ -187,6 +187,7 @@ private:
     std::vector<std::unique_ptr<ClipState>> states_;
     bool statesBuilt_ = false;
     ClipState scratch_;
+    std::vector<std::string> warnedNames_; // unknown names already reported once
 };
 
 } // namespace hm::anim

@@ -233,6 +233,10 @@ TEST_F(ClipPlayerTest, UnknownClipWarnsAndIsHarmless) {
     s.setSpeed(2);
     EXPECT_EQ(s.length(), 0.0f);
     EXPECT_TRUE(logged("no clip named 'Nope'"));
+    int warnings = 0;
+    for (const auto& t : world.log().texts())
+        warnings += t.find("'Nope'") != std::string::npos;
+    EXPECT_EQ(warnings, 1) << "a name asked for every frame is reported once";
     EXPECT_FALSE(p.isPlaying());
 }
 
