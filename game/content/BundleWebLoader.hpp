@@ -1,0 +1,27 @@
+#pragma once
+// BundleWebLoader: downloads one package and spawns one named object out of it into the scene.
+
+#include <string>
+
+#include "core/World.hpp"
+#include "web/WebRequest.hpp"
+
+namespace hm::game::content {
+
+class BundleWebLoader : public Behaviour {
+    HM_COMPONENT(BundleWebLoader)
+public:
+    BundleWebLoader();
+    BundleWebLoader(const BundleWebLoader&) = default;
+    /// The package to fetch; by default one below the development server's "/AssetBundles/Android/".
+    std::string bundleUrl;
+    std::string assetName = "BundledObject";
+
+    void onStart() override;
+
+private:
+    Routine fetch();
+    web::WebRequest request_;
+};
+
+} // namespace hm::game::content

@@ -1,0 +1,17 @@
+#include "content/NetworkSettings.hpp"
+
+#include "catalogue/Catalogue.hpp"
+
+namespace hm::game::content {
+
+const std::string& NetworkSettings::AddressablesLoadPath(const World& world) {
+    static const std::string none;
+    const auto* c = world.findService<catalogue::Catalogue>();
+    return c ? c->loadPath() : none;
+}
+
+void NetworkSettings::setAddressablesLoadPath(World& world, std::string url) {
+    world.service<catalogue::Catalogue>().setLoadPath(std::move(url));
+}
+
+} // namespace hm::game::content

@@ -1,0 +1,11 @@
+#pragma once
+// Content delivery and start-up: the start scene's download, loading screens, catalogue and web
+// loaders, the connectivity probe.
+
+#include "reflect/Registry.hpp"
+
+namespace hm::game::content {
+
+void registerTypes(reflect::Registry& r);
+
+} // namespace hm::game::content

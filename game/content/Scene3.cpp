@@ -1,0 +1,67 @@
+#include "content/Scene3.hpp"
+
+#include "reflect/TypeInfo.hpp"
+#include "ui/Graphic.hpp"
+
+namespace hm::game::content {
+
+const reflect::TypeInfo& Scene3::staticType() {
+    static const auto info = reflect::TypeBuilder<Scene3>("Scene3").operation("loadScene", &Scene3::loadScene).build();
+    return info;
+}
+
+const reflect::TypeInfo& Init::staticType() {
+    static const auto info = reflect::TypeBuilder<Init>("Init")
+                                 .field("SceneReloader", &Init::SceneReloader)
+                                 .operation("reload", &Init::reload)
+                                 .operation("DownloadAssets", &Init::DownloadAssets)
+                                 .build();
+    return info;
+}
+
+
+void Scene3::onStart() {
+    if (auto* t = object().getComponent<ui::Text>()) t->setText("Text changed");
+}
+
+void Scene3::loadScene() { startRoutine(DownloadAssets()); }
+
+Routine Scene3::DownloadAssets() {
+    // Each call has its own handle in its own routine frame, so two loads never share one.
+    catalogue::SceneHandle handle = world().service<catalogue::Catalogue>().loadScene(
+        std::string(kFirstProductionScene), LoadMode::Single, false, 100);
+    co_await waitFor(handle);
+    if (handle.status() != OperationStatus::Succeeded) co_return;
+    AsyncOperation activation = handle.result().activateAsync();
+    co_await waitFor(activation);
+}
+
+void Init::onStart() { DisableVR(); }
+
+void Init::reload() {
+    world().log().info("reload");
+    world().loadScene("Init");
+}
+
+void Init::downloadDependencies() {
+    world().log().info("Loaded ?");
+    if (SceneReloader) SceneReloader->setActive(true);
+}
+
+void Init::DownloadAssets() { startRoutine(DownloadAssetsRoutine()); }
+
+Routine Init::DownloadAssetsRoutine() {
+    auto& cat = world().service<catalogue::Catalogue>();
+    world().log().info("Coroutine started ?");
+    cat.clearDependencyCache(std::string(kFirstProductionScene));
+    auto size = cat.getDownloadSize(std::string(kFirstProductionScene));
+    co_await waitFor(size);
+    world().log().info("getDownloadSize.Result " + std::to_string(size.result()));
+    load_ = cat.loadScene(std::string(kFirstProductionScene), LoadMode::Single, false, 100);
+    co_await waitFor(load_);
+    if (load_.status() != OperationStatus::Succeeded) co_return;
+    AsyncOperation activation = load_.result().activateAsync();
+    co_await waitFor(activation);
+}
+
+} // namespace hm::game::content
