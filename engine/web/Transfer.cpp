@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace hm::web {
@@ -47,6 +48,8 @@ struct TransferRun {
     bool writeFailed = false;
     std::string writeError;
     std::int64_t lastSignal = 0;
+    bool paceStarted = false;
+    std::chrono::steady_clock::time_point paceStart;
     char curlError[CURL_ERROR_SIZE] = {};
 
     bool toFile() const { return !req.partialFile.empty(); }
@@ -124,11 +127,29 @@ struct TransferRun {
         if (!req.expectedSha256.empty()) hash.update(data, n);
         t.received_.store(have + static_cast<std::int64_t>(n), std::memory_order_relaxed);
         t.fetched_.fetch_add(static_cast<std::int64_t>(n), std::memory_order_relaxed);
+        if (req.maxBytesPerSecond > 0) pace();
         if (have + static_cast<std::int64_t>(n) - lastSignal >= kActivityStride) {
             lastSignal = have + static_cast<std::int64_t>(n);
             pool.signalActivity();
         }
         return n;
+    }
+
+    // curl's own cap lets the first megabytes through in a burst; holding each read back until
+    // the average is under the cap makes a capped transfer take the time it should.
+    void pace() {
+        const auto now = std::chrono::steady_clock::now();
+        if (!paceStarted) {
+            paceStarted = true;
+            paceStart = now;
+            return;
+        }
+        const double due = static_cast<double>(t.fetched()) / static_cast<double>(req.maxBytesPerSecond);
+        const auto target = paceStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                            std::chrono::duration<double>(due));
+        while (std::chrono::steady_clock::now() < target && !t.cancelled_.load() && !stopping.load())
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                target - std::chrono::steady_clock::now(), std::chrono::milliseconds(20)));
     }
 
     void failWith(std::string message, bool network) {
