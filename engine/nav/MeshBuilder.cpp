@@ -332,6 +332,7 @@ Result<void> validate(const NavBuildSettings& s) {
     if (!(s.agentMaxClimb >= 0)) return bad("agentMaxClimb must be >= 0");
     if (!(s.agentMaxSlope >= 0 && s.agentMaxSlope <= 90)) return bad("agentMaxSlope must be in 0..90");
     if (s.tileSize < 16 || s.tileSize > 1024) return bad("tileSize must be in 16..1024");
+    if (!(s.maxEdgeLength >= 0)) return bad("maxEdgeLength must be >= 0");
     return {};
 }
 
@@ -353,7 +354,7 @@ Result<BuiltMesh> buildNavMesh(const std::vector<const NavMeshSource*>& sources,
     cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
     cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
     cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
-    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    cfg.maxEdgeLen = static_cast<int>(s.maxEdgeLength / cfg.cs);
     cfg.maxSimplificationError = 1.3f;
     cfg.minRegionArea = 8 * 8;
     cfg.mergeRegionArea = 20 * 20;

@@ -57,9 +57,7 @@ void NavAgent::setDestination(const glm::vec3& target) {
     destination_ = target;
     hasDestination_ = true;
     if (!registered_ || !nav_) return; // kept: used when the agent is enabled again
-    if (had && !retargetQueued_ &&
-        glm::distance(target, requested_) < nav_->crowdSettings().retargetThreshold)
-        return;
+    if (had && !retargetQueued_ && nav_->sameTarget(*this, target)) return;
     nav_->agentRetarget(*this);
 }
 

@@ -283,6 +283,7 @@ void Navigation::setCrowdSettings(const NavCrowdSettings& settings) {
     crowdSettings_.maxRetargetsPerFrame = std::max(1, crowdSettings_.maxRetargetsPerFrame);
     if (!(crowdSettings_.maxAgentRadius > 0)) crowdSettings_.maxAgentRadius = 1.0f;
     if (!(crowdSettings_.retargetThreshold >= 0)) crowdSettings_.retargetThreshold = 0.0f;
+    if (!(crowdSettings_.retargetFraction >= 0)) crowdSettings_.retargetFraction = 0.0f;
     if (!(crowdSettings_.neighbourRange > 0)) crowdSettings_.neighbourRange = 4.0f;
     if (!(crowdSettings_.separationWeight >= 0)) crowdSettings_.separationWeight = 0.0f;
     if (!impl_->mesh) return;
@@ -451,6 +452,14 @@ void Navigation::agentRetarget(NavAgent& a) {
     if (a.slot_ < 0 || a.retargetQueued_) return; // placement queues it; a queued one uses the latest
     a.retargetQueued_ = true;
     impl_->retargets.push_back(&a);
+}
+
+bool Navigation::sameTarget(const NavAgent& a, const glm::vec3& target) const {
+    const float moved = glm::distance(target, a.requested_);
+    if (moved < crowdSettings_.retargetThreshold) return true;
+    if (crowdSettings_.retargetFraction <= 0) return false;
+    const float away = glm::distance(a.transform().position(), a.requested_);
+    return moved < crowdSettings_.retargetFraction * away;
 }
 
 void Navigation::agentResetPath(NavAgent& a) {

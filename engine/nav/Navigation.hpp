@@ -7,7 +7,8 @@
 // mesh query and one crowd that every agent shares; the crowd advances once per frame in
 // beforeUpdate (frame step 4, before behaviours' updates). Path requests are spread over
 // frames: at most maxRetargetsPerFrame destinations reach the crowd per frame, and destinations
-// that moved less than retargetThreshold keep the current path.
+// that moved less than retargetThreshold (or, far away, retargetFraction of the distance to
+// them) keep the current path.
 
 #include "core/Result.hpp"
 #include "core/Service.hpp"
@@ -37,6 +38,9 @@ struct NavBuildSettings {
     float agentMaxSlope = 45.0f;
     /// Tile edge in cells; big levels are built as a grid of tiles. [Limit: 16..1024]
     int tileSize = 128;
+    /// Longest polygon edge along the outline, metres; 0 = no limit. Longer edges give fewer,
+    /// bigger polygons and cheaper paths. [Limit: >= 0]
+    float maxEdgeLength = 12.0f;
 };
 
 /// How the shared crowd behaves.
@@ -51,6 +55,9 @@ struct NavCrowdSettings {
     int maxRetargetsPerFrame = 64;
     /// Destinations that moved less than this keep the current path, metres. [Limit: >= 0]
     float retargetThreshold = 0.25f;
+    /// Far agents re-target only when the destination moved more than this fraction of their
+    /// distance to it (a target 100 m away moving 1 m changes nothing yet). [Limit: >= 0]
+    float retargetFraction = 0.05f;
     /// Velocity-obstacle avoidance (on: steers around other agents; off: only separation and
     /// collision push-apart).
     bool avoidance = true;
@@ -137,6 +144,7 @@ private:
     void removeAgent(NavAgent& agent);
     void agentParametersChanged(NavAgent& agent);
     void agentRetarget(NavAgent& agent);
+    bool sameTarget(const NavAgent& agent, const glm::vec3& target) const;
     void agentResetPath(NavAgent& agent);
     bool agentWarp(NavAgent& agent, const glm::vec3& position);
     bool agentHasPath(const NavAgent& agent) const;

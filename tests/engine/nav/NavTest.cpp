@@ -396,6 +396,7 @@ TEST(NavCrowd, RetargetsAreSpreadOverFramesAndSmallMovesKeepThePath) {
     NavCrowdSettings cs;
     cs.maxRetargetsPerFrame = 64;
     cs.retargetThreshold = 0.25f;
+    cs.retargetFraction = 0.05f;
     a.nav().setCrowdSettings(cs);
     std::vector<NavAgent*> agents;
     for (int i = 0; i < 200; ++i)
@@ -414,6 +415,10 @@ TEST(NavCrowd, RetargetsAreSpreadOverFramesAndSmallMovesKeepThePath) {
         ag->setDestination({0.1f, 0, 15});
     EXPECT_EQ(a.nav().queuedRetargets(), 0);
     EXPECT_EQ(agents[0]->destination(), glm::vec3(0.1f, 0, 15));
+    // Past the threshold but small against agents 16 m or more away: still the same target.
+    for (auto* ag : agents)
+        ag->setDestination({0.6f, 0, 15});
+    EXPECT_EQ(a.nav().queuedRetargets(), 0);
     // A real move: everybody does, once each, however often it is set in the frame.
     for (int k = 0; k < 3; ++k)
         for (auto* ag : agents)
