@@ -89,6 +89,16 @@ inline std::string noise(std::size_t n, unsigned seed = 7) {
     return s;
 }
 
+/// Waits (bounded) until `ok()`; polls a real process, never game time.
+template <class F> bool waitReal(F ok, std::chrono::milliseconds limit = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ok()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
 /// A child process with its output in a file; killed on destruction.
 class Process {
 public:
@@ -109,6 +119,14 @@ public:
     Process& operator=(const Process&) = delete;
 
     bool running() const { return pid_ > 0; }
+    /// Waits (bounded) for the process to exit; its exit code, or -1.
+    int wait(std::chrono::milliseconds limit = 30s) {
+        int status = -1;
+        const bool exited = waitReal([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+        if (!exited) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     void kill() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGKILL);
@@ -121,16 +139,6 @@ private:
     pid_t pid_ = -1;
     fs::path output_;
 };
-
-/// Waits (bounded) until `ok()`; polls a real process, never game time.
-template <class F> bool waitReal(F ok, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ok()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 /// nginx serving `root` on 127.0.0.1; its access log records the Range header and bytes sent.
 class Nginx {

@@ -1,0 +1,89 @@
+#include "../web/TestServers.hpp"
+#include "catalogue/Catalogue.hpp"
+#include "catalogue/Register.hpp"
+#include "scene/SceneLoader.hpp"
+#include "web/AssetBundle.hpp"
+#include "web/Sha256.hpp"
+#include "web/Transfer.hpp"
+
+#include <gtest/gtest.h>
+
+namespace hm::catalogue {
+namespace {
+
+using namespace hm::test;
+
+const std::string kTool = std::string(HM_BINARY_DIR) + "/tools/hm-content/hm-content";
+
+TEST(ContentTool, PacksLevelScenesOnlyAndServesThemWithRanges) {
+    TempDir dir;
+    writeAll(dir / "scenes/Start.scene.json", R"({"scene": "Start", "objects": [{"name": "Boot"}]})");
+    writeAll(dir / "scenes/Level1.scene.json", R"({"scene": "Level1",
+        "content": {"labels": ["Scenes"], "address": "Assets/Scenes/Production/Level1.scene.json",
+                    "objects": ["Crate"]},
+        "templates": {"Crate": {"name": "Crate"}},
+        "objects": [{"name": "Level1Marker"}]})");
+    Process build({kTool, "build", (dir / "scenes").string(), (dir / "out").string()}, dir / "build.out");
+    ASSERT_EQ(build.wait(), 0) << build.output();
+    EXPECT_NE(build.output().find("1/1"), std::string::npos) << build.output(); // the progress bar
+
+    auto text = readAll(dir / "out/catalogue.json");
+    auto cat = parseCatalogue(text, "catalogue.json");
+    ASSERT_TRUE(cat.ok()) << cat.error();
+    ASSERT_EQ(cat->entries.size(), 1u);
+    const EntryInfo& entry = cat->entries[0];
+    EXPECT_EQ(entry.address, "Assets/Scenes/Production/Level1.scene.json");
+    EXPECT_EQ(entry.scene, "Level1");
+    EXPECT_EQ(entry.labels, std::vector<std::string>{"Scenes"});
+    const BundleInfo& bundle = *cat->findBundle(entry.bundle);
+    EXPECT_EQ(bundle.location, std::string(kLoadPathPlaceholder) + "/" + bundle.file);
+    EXPECT_EQ(web::sha256File(dir / "out" / bundle.file).value(), bundle.sha256);
+    auto packed = web::AssetBundle::fromFile(dir / "out" / bundle.file);
+    ASSERT_TRUE(packed.ok()) << packed.error();
+    EXPECT_EQ(packed.value()->objectNames(), std::vector<std::string>{"Crate"});
+
+    HmServe serve(dir / "out", dir / "serve");
+    ASSERT_TRUE(serve.ready()) << serve.log();
+    World world;
+    registerTypes(world.types());
+    world.setSceneFactory(std::make_unique<scene::JsonSceneFactory>());
+    auto& c = world.service<Catalogue>();
+    c.setCacheFolder(dir / "cache");
+    c.setLoadPath(serve.url());
+    auto load = c.loadScene(entry.address);
+    ASSERT_TRUE(pumpUntil(world, [&] { return load.isDone(); }));
+    ASSERT_EQ(load.status(), OperationStatus::Succeeded) << load.error();
+    EXPECT_NE(world.find("Level1Marker"), nullptr);
+
+    // A partial download resumes against our server too.
+    const std::string bytes = readAll(dir / "out" / bundle.file);
+    writeAll(dir / "resume/part", bytes.substr(0, 100));
+    web::TransferPool pool(1);
+    web::TransferRequest req;
+    req.url = serve.url() + "/" + bundle.file;
+    req.partialFile = dir / "resume/part";
+    req.finalFile = dir / "resume/done";
+    req.resume = true;
+    req.expectedSize = bundle.size;
+    req.expectedSha256 = bundle.sha256;
+    auto t = pool.start(req);
+    ASSERT_TRUE(waitReal([&] { return t->finished(); }));
+    EXPECT_TRUE(t->ok()) << t->error();
+    EXPECT_TRUE(t->resumed());
+    EXPECT_EQ(t->fetched(), bundle.size - 100);
+    EXPECT_EQ(readAll(dir / "resume/done"), bytes);
+    EXPECT_NE(serve.log().find("range=bytes=100-"), std::string::npos) << serve.log();
+}
+
+TEST(ContentTool, ABadSceneFailsTheBuildAndWritesNoCatalogue) {
+    TempDir dir;
+    writeAll(dir / "scenes/Level1.scene.json", R"({"scene": "Level1", "content": {"bundle": "../up"}})");
+    Process build({kTool, "build", (dir / "scenes").string(), (dir / "out").string(), "--quiet"},
+                  dir / "build.out");
+    EXPECT_EQ(build.wait(), 1);
+    EXPECT_NE(build.output().find("Level1.scene.json: /content/bundle"), std::string::npos) << build.output();
+    EXPECT_FALSE(fs::exists(dir / "out/catalogue.json"));
+}
+
+} // namespace
+} // namespace hm::catalogue
