@@ -17,6 +17,7 @@
 #include "catalogue/Register.hpp"
 #include "content/ContentSettings.hpp"
 #include "content/Register.hpp"
+#include "foundation/Register.hpp"
 #include "input/Input.hpp"
 #include "input/Register.hpp"
 #include "kit/Register.hpp"
@@ -54,6 +55,7 @@ void registerAllTypes(reflect::Registry& r) {
     hm::catalogue::registerTypes(r);
     hm::ads::registerTypes(r);
     // game
+    hm::game::foundation::registerTypes(r);
     hm::game::content::registerTypes(r);
     hm::game::ads::registerTypes(r);
 }

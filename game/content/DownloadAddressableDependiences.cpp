@@ -3,7 +3,7 @@
 #include "app/Application.hpp"
 #include "content/ContentSettings.hpp"
 #include "content/NetworkSettings.hpp"
-#include "content/NumberFormat.hpp"
+#include "foundation/NumberFormat.hpp"
 #include "foundation/PrefKeys.hpp"
 #include "prefs/Prefs.hpp"
 #include "reflect/TypeInfo.hpp"

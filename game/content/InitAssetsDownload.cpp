@@ -2,7 +2,7 @@
 
 #include "content/BundlePackages.hpp"
 #include "content/LEVEL_LOADING.hpp"
-#include "content/NumberFormat.hpp"
+#include "foundation/NumberFormat.hpp"
 #include "foundation/PrefKeys.hpp"
 #include "prefs/Prefs.hpp"
 #include "reflect/TypeInfo.hpp"

@@ -1,6 +1,6 @@
 #include "content/LEVEL_LOADING.hpp"
 
-#include "content/NumberFormat.hpp"
+#include "foundation/NumberFormat.hpp"
 #include "reflect/TypeInfo.hpp"
 
 namespace hm::game::content {

@@ -1,6 +1,6 @@
 #include "content/LoadAddressableScene.hpp"
 
-#include "content/NumberFormat.hpp"
+#include "foundation/NumberFormat.hpp"
 #include "reflect/TypeInfo.hpp"
 #include "ui/Graphic.hpp"
 

@@ -1,7 +1,7 @@
 #include "content/SceneBundleLoader.hpp"
 
 #include "content/BundlePackages.hpp"
-#include "content/NumberFormat.hpp"
+#include "foundation/NumberFormat.hpp"
 #include "reflect/TypeInfo.hpp"
 #include "web/WebService.hpp"
 
