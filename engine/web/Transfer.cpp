@@ -26,6 +26,7 @@ bool allowedScheme(const std::string& url) {
 
 // Progress wake-ups are throttled so a fast loopback transfer doesn't spend its time notifying.
 constexpr std::int64_t kActivityStride = 1 << 20;
+constexpr std::int64_t kFlushStride = 4 << 20;
 } // namespace
 
 // The state of one transfer while a worker runs it.
@@ -48,6 +49,7 @@ struct TransferRun {
     bool writeFailed = false;
     std::string writeError;
     std::int64_t lastSignal = 0;
+    std::int64_t lastFlush = 0;
     bool paceStarted = false;
     std::chrono::steady_clock::time_point paceStart;
     char curlError[CURL_ERROR_SIZE] = {};
@@ -72,6 +74,7 @@ struct TransferRun {
         }
         hash.reset();
         offset = 0;
+        lastFlush = 0;
         t.received_.store(0);
     }
 
@@ -125,6 +128,13 @@ struct TransferRun {
             t.body_.insert(t.body_.end(), data, data + n);
         }
         if (!req.expectedSha256.empty()) hash.update(data, n);
+        // Start write-back while the body arrives, so the fsync before the rename finds little
+        // left to flush.
+        if (toFile() && have + static_cast<std::int64_t>(n) - lastFlush >= kFlushStride) {
+            ::sync_file_range(fd, lastFlush, have + static_cast<std::int64_t>(n) - lastFlush,
+                              SYNC_FILE_RANGE_WRITE);
+            lastFlush = have + static_cast<std::int64_t>(n);
+        }
         t.received_.store(have + static_cast<std::int64_t>(n), std::memory_order_relaxed);
         t.fetched_.fetch_add(static_cast<std::int64_t>(n), std::memory_order_relaxed);
         if (req.maxBytesPerSecond > 0) pace();
@@ -193,6 +203,7 @@ struct TransferRun {
         }
         ::lseek(fd, offset, SEEK_SET);
         t.received_.store(offset);
+        lastFlush = offset;
         return true;
     }
 
