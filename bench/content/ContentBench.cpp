@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     }
     const double megabytes = static_cast<double>(files) * fileBytes / 1e6;
 
-    auto timeCurl = [&] {
+    // `durable`: also fsync the files curl wrote (coreutils sync FILE...), as the cache does.
+    auto timeCurl = [&](bool durable) {
         std::vector<std::string> args{"/usr/bin/curl", "-s", "--fail"};
         for (const auto& n : names) {
             args.push_back("-o");
@@ -52,7 +53,14 @@ int main(int argc, char** argv) {
         fs::create_directories(dir / "curl");
         const auto start = Clock::now();
         Process p(args, dir / "curl.out");
-        const int rc = p.wait(std::chrono::minutes(2));
+        int rc = p.wait(std::chrono::minutes(2));
+        if (rc == 0 && durable) {
+            std::vector<std::string> sync{"/usr/bin/sync"};
+            for (const auto& n : names)
+                sync.push_back((dir / ("curl/" + n)).string());
+            Process flush(sync, dir / "sync.out");
+            rc = flush.wait(std::chrono::minutes(2));
+        }
         const double s = std::chrono::duration<double>(Clock::now() - start).count();
         fs::remove_all(dir / "curl");
         return rc == 0 ? s : -1.0;
@@ -75,15 +83,19 @@ int main(int argc, char** argv) {
         return ok ? s : -1.0;
     };
 
-    double bestCurl = 1e9, bestOurs = 1e9;
+    double bestCurl = 1e9, bestDurable = 1e9, bestOurs = 1e9;
     for (int r = 0; r < rounds; ++r) {
-        const double a = timeCurl();
+        const double a = timeCurl(false);
+        const double d = timeCurl(true);
         const double b = timeCatalogue();
-        if (a < 0 || b < 0) return 1;
+        if (a < 0 || d < 0 || b < 0) return 1;
         bestCurl = std::min(bestCurl, a);
+        bestDurable = std::min(bestDurable, d);
         bestOurs = std::min(bestOurs, b);
-        std::printf("round %d: curl %.0f MB/s, catalogue %.0f MB/s\n", r + 1, megabytes / a, megabytes / b);
+        std::printf("round %d: curl %.0f MB/s, curl+sync %.0f MB/s, catalogue %.0f MB/s\n", r + 1,
+                    megabytes / a, megabytes / d, megabytes / b);
     }
+    std::printf("against curl followed by an fsync of its files: ratio %.2f\n", bestDurable / bestOurs);
     std::printf("content download of %.0f MB in %d files (best of %d): curl %.0f MB/s, catalogue %.0f MB/s, "
                 "ratio %.2f (goal >= 0.95)\n",
                 megabytes, files, rounds, megabytes / bestCurl, megabytes / bestOurs, bestCurl / bestOurs);
