@@ -41,7 +41,6 @@ struct Body {
     glm::mat4 lastWorld{0.0f};       // the object's localToWorld when last synced
     std::size_t index = 0;           // slot in Bullet::bodies
     bool trigger = false;
-    bool movable = false;   // may move (rigid body, character, trigger on a body, moved static)
     bool character = false; // a CharacterController capsule
 
     // Rigid-body settings as applied to Bullet.

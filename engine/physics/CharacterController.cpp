@@ -64,6 +64,12 @@ struct Mover {
     glm::vec3 motionDir{0.0f};
     float motionLength = 0.0f;
 
+    // Where a sweep that hit ends: at the contact, then `skin` out along the surface normal.
+    // Backing off along the normal (not the motion) keeps the sideways part of the motion.
+    glm::vec3 stopAt(const glm::vec3& from, const glm::vec3& delta, const PhysicsWorld::SweepHit& hit) const {
+        return from + delta * hit.fraction + hit.normal * skin;
+    }
+
     bool walkable(const glm::vec3& n) const { return n.y > 0.0f && n.y >= cosLimit - 1e-4f; }
 
     void record(const PhysicsWorld::SweepHit& h) {
@@ -89,7 +95,7 @@ struct Mover {
         if (out) *out = hit;
         if (!hit) return from + delta;
         record(*hit);
-        return from + delta / len * std::max(0.0f, len * hit->fraction - skin);
+        return stopAt(from, delta, *hit);
     }
 
     // Moves sideways, sliding along what it runs into. `blocked` tells whether a wall (a
@@ -107,7 +113,7 @@ struct Mover {
                 break;
             }
             record(*hit);
-            pos += remaining / len * std::max(0.0f, len * hit->fraction - skin);
+            pos = stopAt(pos, remaining, *hit);
             glm::vec3 left = remaining * (1.0f - hit->fraction);
             const glm::vec3 n = hit->normal;
             if (walkable(n)) {
@@ -142,7 +148,7 @@ struct Mover {
                 break;
             }
             record(*hit);
-            pos += remaining / len * std::max(0.0f, len * hit->fraction - skin);
+            pos = stopAt(pos, remaining, *hit);
             if (hit->normal.y > 0.0f) below = true;
             if (walkable(hit->normal) || hit->normal.y <= 0.0f) {
                 onWalkable = walkable(hit->normal);

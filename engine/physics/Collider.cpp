@@ -206,6 +206,8 @@ const reflect::TypeInfo& MeshCollider::staticType() {
     return info;
 }
 
+MeshCollider::MeshCollider() = default;
+
 MeshCollider::MeshCollider(const MeshCollider& other)
     : Collider(other), vertices(other.vertices), indices(other.indices) {}
 

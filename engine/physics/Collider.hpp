@@ -78,7 +78,6 @@ private:
     bool boundTrigger_ = false; // isTrigger when bound
     glm::vec3 boundScale_{1.0f};
     bool needsBind_ = false;
-    bool everMoved_ = false;
     std::vector<Ref<Collider>> ignored_; // pairs that never collide or overlap
 };
 
@@ -149,7 +148,7 @@ public:
 class MeshCollider : public Collider {
     HM_COMPONENT(MeshCollider)
 public:
-    MeshCollider() = default;
+    MeshCollider();
     /// Copies the triangles, not the Bullet data built from them.
     MeshCollider(const MeshCollider& other);
     ~MeshCollider() override;

@@ -84,11 +84,8 @@ bool physics_detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, 
     if (a == b) return false;
     if (a->rigidbody && a->children.empty()) return false;
     if (b->rigidbody && b->children.empty()) return false;
-    if (!a->dynamic() && !b->dynamic()) {
-        // Without a dynamic body only trigger overlaps matter, and only if something can move.
-        if (!a->trigger && !b->trigger) return false;
-        if (!a->movable && !b->movable) return false;
-    }
+    // Without a dynamic body only trigger overlaps matter.
+    if (!a->dynamic() && !b->dynamic() && !a->trigger && !b->trigger) return false;
     if (physics && physics->bullet_->anyIgnores) {
         auto collidersOf = [](const Body* body) {
             return body->collider ? std::vector<Collider*>{body->collider} : body->children;
@@ -163,8 +160,6 @@ void PhysicsWorld::syncCollider(Collider& c) {
     Body* body = c.body_;
     if (!body || c.childIndex_ >= 0) return;
     body->lastWorld = c.transform().localToWorld();
-    c.everMoved_ = true;
-    body->movable = true;
     body->object->setWorldTransform(physics_detail::colliderWorldTransform(c));
     bullet_->world.updateSingleAabb(body->object.get());
 }
@@ -187,7 +182,6 @@ void PhysicsWorld::removeCollider(Collider& c) {
     std::erase(colliders_, &c);
     c.id_ = 0;
     c.needsBind_ = false;
-    c.everMoved_ = false;
 }
 
 void PhysicsWorld::addRigidbody(Rigidbody& rb) {
@@ -291,7 +285,6 @@ void PhysicsWorld::bindPending() {
         rb->needsBind_ = false;
         Body& body = bullet_->addBody();
         body.rigidbody = rb;
-        body.movable = true;
         body.empty = std::make_unique<btEmptyShape>();
         body.compound = std::make_unique<btCompoundShape>();
         body.kinematic = rb->isKinematic;
@@ -393,7 +386,6 @@ void PhysicsWorld::bindCollider(Collider& c) {
     body.collider = &c;
     body.trigger = c.isTrigger;
     body.character = character;
-    body.movable = character || c.everMoved_ || c.attachedRigidbody() != nullptr;
     auto object = std::make_unique<btCollisionObject>();
     object->setCollisionShape(c.shape_.get());
     object->setUserPointer(&body);
@@ -472,6 +464,10 @@ void PhysicsWorld::syncAll(bool includeSettings) {
                     r->forceActivationState(DISABLE_DEACTIVATION);
                 } else {
                     r->forceActivationState(ACTIVE_TAG);
+                    // Released from game control: it starts from rest, or from a velocity set meanwhile.
+                    r->setLinearVelocity(toBt(rb->pendingVelocity_ ? rb->velocity_ : glm::vec3(0.0f)));
+                    r->setAngularVelocity(btVector3(0, 0, 0));
+                    rb->pendingVelocity_ = false;
                 }
                 r->setCollisionFlags(cf);
                 r->setFlags(body->gravity ? (r->getFlags() & ~BT_DISABLE_WORLD_GRAVITY)
@@ -537,8 +533,6 @@ void PhysicsWorld::syncAll(bool includeSettings) {
             c.needsBind_ = true;
             pendingBinds_ = true;
         }
-        c.everMoved_ = true;
-        body.movable = true;
         body.object->setWorldTransform(physics_detail::colliderWorldTransform(c));
         bullet_->world.updateSingleAabb(body.object.get());
     }
@@ -743,61 +737,236 @@ bool clipToBox(const glm::vec3& origin, const glm::vec3& dir, float& t0, float& 
     return true;
 }
 
-struct RayFilter {
-    const PhysicsWorld* physics;
-    LayerMask mask;
-    QueryTriggers triggers;
-    const SceneObject* skipTree = nullptr;
-};
+// Everything in the broadphase lies well inside this box (the union of both trees' roots,
+// grown so a clipped ray never starts on a surface).
+void worldBounds(const btDbvtBroadphase& bp, btVector3& lo, btVector3& hi) {
+    bool any = false;
+    lo = hi = btVector3(0, 0, 0);
+    for (const btDbvt& tree : bp.m_sets) {
+        if (!tree.m_root) continue;
+        const btVector3 a = tree.m_root->volume.Mins(), b = tree.m_root->volume.Maxs();
+        if (!any) {
+            lo = a;
+            hi = b;
+            any = true;
+        } else {
+            lo.setMin(a);
+            hi.setMax(b);
+        }
+    }
+    const btVector3 grow = (hi - lo) * 0.01f + btVector3(1, 1, 1);
+    lo -= grow;
+    hi += grow;
+}
 
-struct ClosestRay : btCollisionWorld::RayResultCallback {
+// ---- ray narrowphase -------------------------------------------------------------------
+// Boxes, spheres and capsules are hit analytically: exact at any ray length (Bullet's
+// convex ray casts lose centimetres on long rays and large shapes) and cheaper. Meshes go
+// through Bullet's triangle ray caster, which is exact already.
+
+// Segment from o along d (fraction 0..1) against a box of half extents `half` at the origin.
+bool rayBox(const btVector3& o, const btVector3& d, const btVector3& half, float maxT, float& t,
+            btVector3& n) {
+    float tmin = -BT_LARGE_FLOAT, tmax = maxT;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (std::fabs(o[i]) > half[i]) return false;
+            continue;
+        }
+        const float inv = 1.0f / d[i];
+        const float t1 = std::min((-half[i] - o[i]) * inv, (half[i] - o[i]) * inv);
+        const float t2 = std::max((-half[i] - o[i]) * inv, (half[i] - o[i]) * inv);
+        if (t1 > tmin) {
+            tmin = t1;
+            axis = i;
+        }
+        tmax = std::min(tmax, t2);
+    }
+    // Starting inside (or on) the box is no hit: rays leaving a shape do not hit it.
+    if (axis < 0 || tmin > tmax || tmin <= 0.0f) return false;
+    t = tmin;
+    n = btVector3(0, 0, 0);
+    n[axis] = d[axis] > 0.0f ? -1.0f : 1.0f;
+    return true;
+}
+
+// Segment against a sphere of radius r centred at c.
+bool raySphere(const btVector3& o, const btVector3& d, const btVector3& c, float r, float maxT, float& t,
+               btVector3& n) {
+    const btVector3 m = o - c;
+    const float cc = m.dot(m) - r * r;
+    if (cc <= 0.0f) return false;
+    const float a = d.dot(d), b = m.dot(d);
+    if (b >= 0.0f || a <= 0.0f) return false;
+    const float disc = b * b - a * cc;
+    if (disc < 0.0f) return false;
+    const float hit = (-b - std::sqrt(disc)) / a;
+    if (hit < 0.0f || hit > maxT) return false;
+    t = hit;
+    n = (m + d * hit).normalized();
+    return true;
+}
+
+// Segment against a capsule along `axis` with cylinder half height h and radius r.
+bool rayCapsule(const btVector3& o, const btVector3& d, int axis, float h, float r, float maxT, float& t,
+                btVector3& n) {
+    // Inside already?
+    btVector3 closest(0, 0, 0);
+    closest[axis] = std::clamp(o[axis], -h, h);
+    if ((o - closest).length2() <= r * r) return false;
+    bool found = false;
+    float best = maxT;
+    btVector3 oa = o, da = d;
+    oa[axis] = 0.0f;
+    da[axis] = 0.0f;
+    const float a = da.dot(da);
+    if (a > 1e-12f) {
+        const float b = oa.dot(da), c = oa.dot(oa) - r * r;
+        const float disc = b * b - a * c;
+        if (disc >= 0.0f) {
+            const float hit = (-b - std::sqrt(disc)) / a;
+            const float along = o[axis] + d[axis] * hit;
+            if (hit >= 0.0f && hit <= best && std::fabs(along) <= h) {
+                best = hit;
+                n = (oa + da * hit) / r;
+                found = true;
+            }
+        }
+    }
+    for (float end : {-h, h}) {
+        btVector3 c(0, 0, 0);
+        c[axis] = end;
+        float hit;
+        btVector3 sn;
+        if (raySphere(o, d, c, r, best, hit, sn) &&
+            (end > 0 ? o[axis] + d[axis] * hit >= end : o[axis] + d[axis] * hit <= end)) {
+            best = hit;
+            n = sn;
+            found = true;
+        }
+    }
+    if (found) t = best;
+    return found;
+}
+
+// A convex shape we solve ourselves; false when the shape is not one of them.
+bool rayConvex(const btCollisionShape* shape, const btTransform& world, const btVector3& from,
+               const btVector3& to, float maxT, bool& solved, float& t, btVector3& normal) {
+    solved = true;
+    const btTransform inv = world.inverse();
+    const btVector3 o = inv * from;
+    const btVector3 d = inv.getBasis() * (to - from);
+    btVector3 n;
+    bool hit = false;
+    switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE:
+        hit = rayBox(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), maxT, t, n);
+        break;
+    case SPHERE_SHAPE_PROXYTYPE:
+        hit = raySphere(o, d, btVector3(0, 0, 0), static_cast<const btSphereShape*>(shape)->getRadius(), maxT,
+                        t, n);
+        break;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto* c = static_cast<const btCapsuleShape*>(shape);
+        hit = rayCapsule(o, d, c->getUpAxis(), c->getHalfHeight(), c->getRadius(), maxT, t, n);
+        break;
+    }
+    default:
+        solved = false;
+        return false;
+    }
+    if (hit) normal = world.getBasis() * n;
+    return hit;
+}
+
+// Collects ray hits: the closest one, or all of them.
+struct RayQuery {
     std::function<bool(const Collider&)> passes;
-    Collider* collider = nullptr;
-    btVector3 normal{0, 1, 0};
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const Body* b = bodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!b) return false;
-        if (b->collider) return passes(*b->collider);
-        return !b->children.empty();
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        const Body* b = bodyOf(r.m_collisionObject);
-        const int child = r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1
-                              ? r.m_localShapeInfo->m_triangleIndex
-                              : -1;
-        Collider* c = b ? b->colliderAt(child) : nullptr;
-        if (!c || (!b->collider && !passes(*c))) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
-        collider = c;
-        normal = normalInWorldSpace
-                     ? r.m_hitNormalLocal
-                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        return r.m_hitFraction;
-    }
-};
-
-struct AllRays : ClosestRay {
+    bool all = false;
+    float closest = 1.0f;
     struct One {
         float fraction;
         Collider* collider;
         btVector3 normal;
     };
     std::vector<One> hits;
+
+    void consider(Collider* c, float fraction, const btVector3& normal) {
+        if (!all) {
+            if (fraction >= closest && !hits.empty()) return;
+            closest = fraction;
+            hits.assign(1, {fraction, c, normal});
+        } else {
+            hits.push_back({fraction, c, normal});
+        }
+    }
+};
+
+// Bullet's own ray caster, for meshes: forwards hits to a RayQuery.
+struct MeshRay : btCollisionWorld::RayResultCallback {
+    RayQuery* query = nullptr;
+    Collider* collider = nullptr;
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        const Body* b = bodyOf(r.m_collisionObject);
-        const int child = r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1
-                              ? r.m_localShapeInfo->m_triangleIndex
-                              : -1;
-        Collider* c = b ? b->colliderAt(child) : nullptr;
-        if (!c || (!b->collider && !passes(*c))) return m_closestHitFraction;
         const btVector3 n = normalInWorldSpace
                                 ? r.m_hitNormalLocal
                                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        hits.push_back({r.m_hitFraction, c, n});
-        m_collisionObject = r.m_collisionObject;
-        return m_closestHitFraction; // keep looking past this hit
+        query->consider(collider, r.m_hitFraction, n);
+        if (!query->all) m_closestHitFraction = r.m_hitFraction;
+        return m_closestHitFraction;
+    }
+};
+
+struct BroadRay : btBroadphaseRayCallback {
+    RayQuery* query = nullptr;
+    btVector3 from, to;
+    btTransform fromT, toT;
+
+    BroadRay(RayQuery& q, const btVector3& f, const btVector3& t) : query(&q), from(f), to(t) {
+        fromT.setIdentity();
+        fromT.setOrigin(f);
+        toT.setIdentity();
+        toT.setOrigin(t);
+        btVector3 dir = (t - f).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = dir.dot(t - f);
+    }
+
+    void test(Collider* c, const btCollisionShape* shape, const btTransform& world,
+              const btCollisionObject* object) {
+        bool solved = false;
+        float t = 0.0f;
+        btVector3 n;
+        const float maxT = query->all ? 1.0f : query->closest;
+        if (rayConvex(shape, world, from, to, maxT, solved, t, n)) query->consider(c, t, n.normalized());
+        if (solved) return;
+        MeshRay cb;
+        cb.query = query;
+        cb.collider = c;
+        cb.m_closestHitFraction = maxT;
+        btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(object), shape, world, cb);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const Body* b = bodyOf(object);
+        if (!b) return true;
+        if (b->collider) {
+            if (query->passes(*b->collider))
+                test(b->collider, object->getCollisionShape(), object->getWorldTransform(), object);
+            return true;
+        }
+        if (b->children.empty()) return true;
+        for (std::size_t i = 0; i < b->children.size(); ++i) {
+            Collider* c = b->children[i];
+            if (!query->passes(*c)) continue;
+            test(c, b->compound->getChildShape(static_cast<int>(i)),
+                 object->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i)), object);
+        }
+        return true;
     }
 };
 
@@ -836,35 +1005,9 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
 };
 } // namespace
 
-std::optional<RaycastHit> PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction,
-                                                float maxDistance, LayerMask layerMask,
-                                                QueryTriggers triggers) {
-    prepareQueries();
-    const float len = glm::length(direction);
-    if (!(len > 0.0f) || !(maxDistance >= 0.0f)) return std::nullopt;
-    const glm::vec3 dir = direction / len;
-    float t0 = 0.0f, t1 = std::min(maxDistance, kMaxRayLength);
-    btVector3 lo, hi;
-    bullet_->broadphase.getBroadphaseAabb(lo, hi);
-    if (!clipToBox(origin, dir, t0, t1, lo, hi)) return std::nullopt;
-    const glm::vec3 from = origin + dir * t0, to = origin + dir * t1;
-    ClosestRay cb;
-    cb.passes = [&](const Collider& c) { return passesQuery(c, layerMask, triggers); };
-    cb.m_flags = btTriangleRaycastCallback::kF_UseSubSimplexConvexCastRaytest;
-    bullet_->world.rayTest(toBt(from), toBt(to), cb);
-    if (!cb.collider) return std::nullopt;
-    RaycastHit hit;
-    hit.distance = t0 + cb.m_closestHitFraction * (t1 - t0);
-    hit.point = origin + dir * hit.distance;
-    hit.normal = glm::normalize(toGlm(cb.normal));
-    hit.collider = cb.collider;
-    hit.object = &cb.collider->object();
-    return hit;
-}
-
-std::vector<RaycastHit> PhysicsWorld::raycastAll(const glm::vec3& origin, const glm::vec3& direction,
-                                                 float maxDistance, LayerMask layerMask,
-                                                 QueryTriggers triggers) {
+std::vector<RaycastHit> PhysicsWorld::castRay(const glm::vec3& origin, const glm::vec3& direction,
+                                              float maxDistance, LayerMask layerMask, QueryTriggers triggers,
+                                              bool all) {
     prepareQueries();
     std::vector<RaycastHit> out;
     const float len = glm::length(direction);
@@ -872,18 +1015,20 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const glm::vec3& origin, const 
     const glm::vec3 dir = direction / len;
     float t0 = 0.0f, t1 = std::min(maxDistance, kMaxRayLength);
     btVector3 lo, hi;
-    bullet_->broadphase.getBroadphaseAabb(lo, hi);
+    worldBounds(bullet_->broadphase, lo, hi);
     if (!clipToBox(origin, dir, t0, t1, lo, hi)) return out;
-    AllRays cb;
-    cb.passes = [&](const Collider& c) { return passesQuery(c, layerMask, triggers); };
-    cb.m_flags = btTriangleRaycastCallback::kF_UseSubSimplexConvexCastRaytest;
-    bullet_->world.rayTest(toBt(origin + dir * t0), toBt(origin + dir * t1), cb);
-    std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& x, const auto& y) {
+    RayQuery query;
+    query.all = all;
+    query.passes = [&](const Collider& c) { return passesQuery(c, layerMask, triggers); };
+    const btVector3 from = toBt(origin + dir * t0), to = toBt(origin + dir * t1);
+    BroadRay ray(query, from, to);
+    bullet_->broadphase.rayTest(from, to, ray);
+    std::sort(query.hits.begin(), query.hits.end(), [](const auto& x, const auto& y) {
         return x.fraction != y.fraction ? x.fraction < y.fraction : x.collider->id_ < y.collider->id_;
     });
     std::set<const Collider*> done;
-    for (const auto& h : cb.hits) {
-        if (!done.insert(h.collider).second) continue;
+    for (const auto& h : query.hits) {
+        if (all && !done.insert(h.collider).second) continue;
         RaycastHit hit;
         hit.distance = t0 + h.fraction * (t1 - t0);
         hit.point = origin + dir * hit.distance;
@@ -895,6 +1040,20 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const glm::vec3& origin, const 
     return out;
 }
 
+std::optional<RaycastHit> PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                                float maxDistance, LayerMask layerMask,
+                                                QueryTriggers triggers) {
+    auto hits = castRay(origin, direction, maxDistance, layerMask, triggers, false);
+    if (hits.empty()) return std::nullopt;
+    return hits.front();
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycastAll(const glm::vec3& origin, const glm::vec3& direction,
+                                                 float maxDistance, LayerMask layerMask,
+                                                 QueryTriggers triggers) {
+    return castRay(origin, direction, maxDistance, layerMask, triggers, true);
+}
+
 std::optional<RaycastHit> PhysicsWorld::sphereCast(const glm::vec3& origin, float radius,
                                                    const glm::vec3& direction, float maxDistance,
                                                    LayerMask layerMask, QueryTriggers triggers) {
@@ -904,7 +1063,7 @@ std::optional<RaycastHit> PhysicsWorld::sphereCast(const glm::vec3& origin, floa
     const glm::vec3 dir = direction / len;
     float t0 = 0.0f, t1 = std::min(maxDistance, kMaxRayLength);
     btVector3 lo, hi;
-    bullet_->broadphase.getBroadphaseAabb(lo, hi);
+    worldBounds(bullet_->broadphase, lo, hi);
     lo -= btVector3(radius, radius, radius);
     hi += btVector3(radius, radius, radius);
     if (!clipToBox(origin, dir, t0, t1, lo, hi)) return std::nullopt;

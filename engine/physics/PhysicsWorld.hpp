@@ -135,6 +135,8 @@ private:
     void dispatchContacts();
     void endOverlapsOf(Collider& c);
     bool passesQuery(const Collider& c, LayerMask mask, QueryTriggers triggers) const;
+    std::vector<RaycastHit> castRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                    LayerMask layerMask, QueryTriggers triggers, bool all);
 
     World& world_;
     std::unique_ptr<physics_detail::Bullet> bullet_;

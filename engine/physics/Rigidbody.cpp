@@ -58,6 +58,8 @@ void Rigidbody::setVelocity(const glm::vec3& v) {
     if (body_ && body_->dynamic()) {
         body_->rigid()->setLinearVelocity(toBt(v));
         body_->rigid()->activate(true);
+    } else if (body_) {
+        pendingVelocity_ = true;
     }
 }
 

@@ -75,6 +75,7 @@ private:
     PhysicsWorld* physics_ = nullptr;
     physics_detail::Body* body_ = nullptr;
     bool needsBind_ = false;
+    bool pendingVelocity_ = false; // set while kinematic, applied when it turns dynamic
 };
 
 } // namespace hm
