@@ -1,5 +1,7 @@
 #include "Bootstrap.hpp"
 
+#include "Autoplayer.hpp"
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -152,6 +154,7 @@ Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
             return fail("--ads: " + configured.error());
 
     ui::installScriptVerbs(world);
+    if (options.autoplay) world.service<Autoplayer>();
     connectScriptToXr(world);
     if (!options.inputScript.empty()) {
         auto text = scene::readTextFile(options.inputScript);
