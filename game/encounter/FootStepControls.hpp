@@ -1,0 +1,28 @@
+#pragma once
+// FootStepControls: a floor zone. While the player is in its trigger volume it tells the
+// PlayerControl of "Main Camera" which footstep sound to use; the last zone touched wins.
+
+#include "core/Behaviour.hpp"
+#include "core/SceneObject.hpp"
+
+namespace hm::game::encounter {
+
+class FootStepControls : public Behaviour {
+    HM_COMPONENT(FootStepControls)
+public:
+    FootStepControls() { setHooks(None); }
+    FootStepControls(const FootStepControls&) = default;
+
+    /// The zone's footstep type, 0..3.
+    int FloorZoneType = 0;
+
+    void onStart() override;
+    void onTriggerEnter(Collider& other) override;
+    void onTriggerStay(Collider& other) override;
+
+private:
+    void report(Collider& other);
+    Ref<SceneObject> MainCam;
+};
+
+} // namespace hm::game::encounter

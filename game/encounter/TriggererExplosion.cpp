@@ -1,0 +1,39 @@
+#include "encounter/TriggererExplosion.hpp"
+
+#include "core/World.hpp"
+#include "physics/Collider.hpp"
+#include "physics/Collision.hpp"
+#include "reflect/TypeInfo.hpp"
+
+namespace hm::game::encounter {
+
+const reflect::TypeInfo& TriggererExplosion::staticType() {
+    static const auto info = reflect::TypeBuilder<TriggererExplosion>("TriggererExplosion")
+                                 .field("Explosion", &TriggererExplosion::Explosion)
+                                 .field("Field", &TriggererExplosion::Field)
+                                 .build();
+    return info;
+}
+
+void TriggererExplosion::onTriggerEnter(Collider& other) {
+    if (!other.object().compareTag("Axe") || object().isDestroyRequested()) return;
+    if (Explosion && Explosion->root)
+        world().spawn(*Explosion, transform().position(), transform().rotation());
+    if (!Field) world().destroy(object());
+}
+
+void TriggererExplosion::onCollisionEnter(const Collision& collision) {
+    if (!collision.object || !collision.object->compareTag("Axe") || collision.contacts.empty()) return;
+    const glm::vec3 point = collision.contact(0).point;
+    if (Field)
+        if (auto* box = object().getComponent<BoxCollider>()) box->setEnabled(false);
+    if (Explosion && Explosion->root) world().spawn(*Explosion, point, transform().rotation());
+    startRoutine(ResetCollider());
+}
+
+Routine TriggererExplosion::ResetCollider() {
+    co_await waitSeconds(3.0f);
+    if (auto* box = object().getComponent<BoxCollider>()) box->setEnabled(true);
+}
+
+} // namespace hm::game::encounter

@@ -1,0 +1,68 @@
+#include "encounter/ZombieLife.hpp"
+
+#include "core/World.hpp"
+#include "encounter/ZombieLogic.hpp"
+#include "reflect/TypeInfo.hpp"
+
+namespace hm::game::encounter {
+
+const reflect::TypeInfo& ZombieLife::staticType() {
+    static const auto info = reflect::TypeBuilder<ZombieLife>("ZombieLife")
+                                 .field("receive", &ZombieLife::receive)
+                                 .field("endShoot", &ZombieLife::endShoot)
+                                 .field("collisions", &ZombieLife::collisions)
+                                 .field("FirstAction", &ZombieLife::FirstAction)
+                                 .field("SledgeHammer", &ZombieLife::SledgeHammer)
+                                 .field("BigZombie", &ZombieLife::BigZombie)
+                                 .field("cap", &ZombieLife::cap)
+                                 .field("anim", &ZombieLife::anim)
+                                 .field("AnimLen", &ZombieLife::AnimLen)
+                                 .field("currTime", &ZombieLife::currTime)
+                                 .field("bullets", &ZombieLife::bullets)
+                                 .field("resetPoseTime", &ZombieLife::resetPoseTime)
+                                 .field("Zombie", &ZombieLife::Zombie)
+                                 .build();
+    return info;
+}
+
+void ZombieLife::onStart() {
+    if (collisions) return;
+    anim = object().getComponent<anim::ClipPlayer>();
+    if (anim) AnimLen = anim->state("Hit").length();
+}
+
+void ZombieLife::onUpdate() {
+    if (collisions || SledgeHammer || !anim) return;
+    ZombieLogic* logic = object().getComponent<ZombieLogic>();
+    anim::ClipState& hit = anim->state("Hit");
+    currTime = hit.normalizedTime() * hit.length();
+
+    if (receive) {
+        if (FirstAction) {
+            if (logic) logic->firstAction = true;
+            FirstAction = false;
+        }
+        endShoot = false;
+        if (currTime < AnimLen) {
+            hit.setNormalizedTime(currTime + world().random().range(0.1f, 0.5f));
+            if (logic) {
+                logic->free = false;
+                if (logic->agent) logic->agent->setEnabled(false);
+            }
+            anim->crossFade("Hit", 0.3f);
+        }
+        if (currTime > AnimLen) {
+            hit.setNormalizedTime(0.3f);
+            anim->crossFade("Hit", 0.3f);
+        }
+        receive = false;
+        endShoot = true;
+    }
+    if (endShoot && !anim->isPlaying("Hit")) endShoot = false;
+    if (!receive && !endShoot && !FirstAction && logic) {
+        if (logic->agent) logic->agent->setEnabled(true);
+        logic->free = true;
+    }
+}
+
+} // namespace hm::game::encounter

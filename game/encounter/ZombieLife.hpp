@@ -1,0 +1,47 @@
+#pragma once
+// ZombieLife: the zombie's hit reaction. The root's instance turns a bullet hit (`receive`) into
+// a short "Hit" reaction that holds the zombie still, frees the zombie for movement at all other
+// times, and wakes a dormant first-action zombie at its first hit. Instances on the body hit
+// volumes (`collisions` set) only name the root in `Zombie`, so a shot at any body part reaches
+// the zombie.
+
+#include "anim/ClipPlayer.hpp"
+#include "core/Behaviour.hpp"
+#include "core/Ref.hpp"
+
+namespace hm::game::encounter {
+
+class ZombieLife : public Behaviour {
+    HM_COMPONENT(ZombieLife)
+public:
+    ZombieLife() { setHooks(Update); }
+    ZombieLife(const ZombieLife&) = default;
+
+    /// Hit request, consumed by the next frame.
+    bool receive = false;
+    /// A hit reaction is playing.
+    bool endShoot = false;
+    /// Set on body-hit-volume instances, which do nothing by themselves.
+    bool collisions = false;
+    /// Dormant first-action zombie: not freed until its first hit.
+    bool FirstAction = false;
+    /// Sledgehammer zombies have no hit reaction.
+    bool SledgeHammer = false;
+    bool BigZombie = false;
+    bool cap = false;
+    Ref<anim::ClipPlayer> anim;
+    /// Length of clip "Hit", seconds.
+    float AnimLen = 0.0f;
+    /// Seconds into clip "Hit", refreshed every frame.
+    float currTime = 0.0f;
+    /// Hit counter.
+    float bullets = 0.0f;
+    float resetPoseTime = 0.0f;
+    /// The zombie's root object.
+    Ref<SceneObject> Zombie;
+
+    void onStart() override;
+    void onUpdate() override;
+};
+
+} // namespace hm::game::encounter

@@ -1,0 +1,101 @@
+#pragma once
+// A World with every type the encounter needs, loading scenes through the scene module. The
+// arena fixture holds one player rig, one zombie and the objects the encounter looks up by name;
+// tests adjust fields before the first step (starts run in the first frame, so that is the same
+// as a scene-set value).
+
+#include "anim/Register.hpp"
+#include "audio/AudioMixer.hpp"
+#include "audio/Register.hpp"
+#include "core/World.hpp"
+#include "encounter/CameraRotation.hpp"
+#include "encounter/CameraShake.hpp"
+#include "encounter/PlayerControl.hpp"
+#include "encounter/Register.hpp"
+#include "encounter/Shooting.hpp"
+#include "encounter/ZombieLife.hpp"
+#include "encounter/ZombieLogic.hpp"
+#include "input/Input.hpp"
+#include "input/Register.hpp"
+#include "nav/Register.hpp"
+#include "physics/Register.hpp"
+#include "render/Register.hpp"
+#include "scene/SceneLoader.hpp"
+#include "ui/Register.hpp"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace hm::test {
+
+inline void registerEncounterTypes(World& w) {
+    physics::registerTypes(w.types());
+    nav::registerTypes(w.types());
+    anim::registerTypes(w.types());
+    audio::registerTypes(w.types());
+    render::registerTypes(w.types());
+    ui::registerTypes(w.types());
+    input::registerTypes(w.types());
+    game::encounter::registerTypes(w.types());
+}
+
+inline std::string readSource(const std::string& relative) {
+    auto text = scene::readTextFile(std::string(HM_SOURCE_DIR) + "/" + relative);
+    EXPECT_TRUE(text.ok()) << text.error();
+    return text.ok() ? *text : std::string();
+}
+
+/// Frames of 1/64 s and physics steps of 1/64 s: both exact in binary, so "after N seconds"
+/// lands on a known frame.
+inline constexpr float kDt = 1.0f / 64.0f;
+
+struct Arena {
+    explicit Arena(float fixedDt = kDt, std::uint64_t seed = 7,
+                   const std::string& file = "tests/game/encounter/Arena.scene.json")
+        : world(World::Settings{seed, fixedDt}) {
+        registerEncounterTypes(world);
+        world.log().capture();
+        auto opened = scene::openSceneFromString(world, readSource(file), file);
+        EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error());
+        if (opened.ok()) scene = *opened;
+    }
+
+    SceneObject& obj(const char* name) const {
+        SceneObject* o = scene ? scene->findAny(name) : nullptr;
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    }
+    template <class T> T& comp(const char* name) const {
+        T* c = obj(name).getComponent<T>();
+        EXPECT_NE(c, nullptr) << name;
+        return *c;
+    }
+    game::encounter::ZombieLogic& logic() const { return comp<game::encounter::ZombieLogic>("Zombie"); }
+    game::encounter::ZombieLife& life() const { return comp<game::encounter::ZombieLife>("Zombie"); }
+    game::encounter::PlayerControl& pc() const { return comp<game::encounter::PlayerControl>("Main Camera"); }
+    game::encounter::Shooting& gun() const { return comp<game::encounter::Shooting>("Player"); }
+    input::Input& input() { return world.service<input::Input>(); }
+    audio::AudioMixer& mixer() { return world.service<audio::AudioMixer>(); }
+
+    void step(int frames = 1, float dt = kDt) {
+        for (int i = 0; i < frames; ++i)
+            world.step(dt);
+    }
+    /// Frames needed for `seconds` of 1/64 s frames.
+    static int frames(double seconds) { return static_cast<int>(std::lround(seconds * 64.0)); }
+    /// Number of plays and one-shots of `clip` recorded so far.
+    std::size_t plays(const char* clip) { return mixer().playsOf(clip).size(); }
+    /// Points the camera (and the muzzle under it) at Euler degrees.
+    void look(float pitch, float yaw) {
+        auto& rot = comp<game::encounter::CameraRotation>("Main Camera");
+        rot.pitch = pitch;
+        rot.yaw = yaw;
+        obj("Main Camera").transform().setEulerAngles({pitch, yaw, 0.0f});
+    }
+
+    World world;
+    Scene* scene = nullptr;
+};
+
+} // namespace hm::test
