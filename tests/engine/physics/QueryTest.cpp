@@ -218,6 +218,55 @@ TEST_F(QueryTest, EveryShapeSitsWhereItsSettingsAndTransformPutIt) {
     }
 }
 
+TEST_F(QueryTest, LongRaysStayExactOnCurvedAndTurnedShapes) {
+    // Rays from 1 km away that pass a millimetre inside or outside the surface: the gun's
+    // unbounded ray must not graze what it misses or miss what it grazes.
+    sphere("Ball", {0, 0, 0}, 0.5f);
+    auto& cap = object("Pole", {10, 0, 0}).addComponent<CapsuleCollider>();
+    cap.radius = 0.5f;
+    cap.height = 4.0f;
+    BoxCollider& crate = box("Crate", {20, 0, 0}, {2, 2, 2});
+    crate.transform().setLocalEulerAngles({0, 45, 0}); // corner towards -Z at x = 20 ± sqrt(2)
+    struct Case {
+        const char* name;
+        glm::vec3 origin;
+        const char* expected;
+        float distance;
+    };
+    const float far = -1000.0f, r = 0.5f, corner = std::sqrt(2.0f);
+    const Case cases[] = {
+        {"ball, just inside",
+         {r - 1e-3f, 0, far},
+         "Ball",
+         1000.0f - std::sqrt(r * r - (r - 1e-3f) * (r - 1e-3f))},
+        {"ball, just outside", {r + 1e-3f, 0, far}, nullptr, 0},
+        {"pole side, just inside",
+         {10 + r - 1e-3f, 1.0f, far},
+         "Pole",
+         1000.0f - std::sqrt(r * r - (r - 1e-3f) * (r - 1e-3f))},
+        {"pole side, just outside", {10 + r + 1e-3f, 1.0f, far}, nullptr, 0},
+        {"pole cap, just inside",
+         {10, 1.5f + r - 1e-3f, far},
+         "Pole",
+         1000.0f - std::sqrt(r * r - (r - 1e-3f) * (r - 1e-3f))},
+        {"pole cap, just outside", {10, 1.5f + r + 1e-3f, far}, nullptr, 0},
+        {"crate corner, just inside", {20 + corner - 1e-3f, 0, far}, "Crate", 1000.0f - 1e-3f},
+        {"crate corner, just outside", {20 + corner + 1e-3f, 0, far}, nullptr, 0},
+        {"crate face", {20, 0, far}, "Crate", 1000.0f - corner},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto hit = physics().raycast(c.origin, {0, 0, 1});
+        if (!c.expected) {
+            EXPECT_FALSE(hit.has_value()) << hit->object->name() << " at " << hit->distance;
+            continue;
+        }
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(hit->object->name(), c.expected);
+        EXPECT_NEAR(hit->distance, c.distance, 2e-3f);
+    }
+}
+
 TEST_F(QueryTest, StaticCollidersFollowTheirTransformAndActivation) {
     BoxCollider& b = box("Crate", {0, 0, 5});
     ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}).has_value());
