@@ -339,6 +339,16 @@ TEST_F(CatalogueTest, SceneFileReferencesLoadFromARoutine) {
     EXPECT_NE(world->find("Level1Marker"), nullptr);
 }
 
+TEST_F(CatalogueTest, AFileLoadPathWorksWithNoServer) {
+    auto w = makeWorld("file://" + content.root.string());
+    auto load = w->service<Catalogue>().loadScene("Level2");
+    finish(load, w.get());
+    ASSERT_EQ(load.status(), OperationStatus::Succeeded) << load.error();
+    EXPECT_NE(w->find("Level2Marker"), nullptr);
+    EXPECT_EQ(bundleRequests(), 0);
+    expectCacheHoldsOnlyVerifiedBundles();
+}
+
 TEST_F(CatalogueTest, FailedDownloadsLeaveNoBundleInTheCache) {
     struct Case {
         const char* what;
