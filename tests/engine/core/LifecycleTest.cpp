@@ -10,8 +10,8 @@ using hm::test::Spy;
 namespace {
 
 struct Fixture {
+    std::vector<std::string> journal; // outlives the world: closing it still records hooks
     World world;
-    std::vector<std::string> journal;
     Scene* scene = nullptr;
 
     Fixture() { scene = &world.openScene(std::make_unique<Scene>("Test")); }
@@ -127,8 +127,8 @@ TEST(Lifecycle, DelayedDestroyWaitsGameTime) {
 }
 
 TEST(Lifecycle, PhysicsStepsFollowTheFixedStep) {
-    World world(World::Settings{.seed = 1, .fixedDeltaTime = 0.02f});
     std::vector<std::string> journal;
+    World world(World::Settings{.seed = 1, .fixedDeltaTime = 0.02f});
     auto& scene = world.openScene(std::make_unique<Scene>("T"));
     auto& o = scene.createObject("A");
     auto spy = std::make_unique<Spy>();

@@ -136,15 +136,16 @@ TEST(Routine, StopsOnDeactivateAndDestroyButNotOnDisable) {
     };
     for (const auto& tc : cases) {
         Fixture f;
+        const Ref<Counter> counter(f.c);
         f.c->startRoutine(f.c->forever());
         f.world.step(0.1f);
         tc.act(f);
         f.world.step(0.1f);
-        const bool running = f.c ? (Ref<Counter>(f.c) && f.c->runningRoutines() > 0) : false;
+        const bool running = counter && counter->runningRoutines() > 0;
         if (tc.keepsRunning) {
             EXPECT_TRUE(running) << tc.what;
-        } else if (std::string(tc.what) == "destroy object") {
-            EXPECT_EQ(f.world.findScene("T")->roots().size(), 0u) << tc.what;
+        } else if (!counter) {
+            EXPECT_EQ(f.world.findScene("T")->roots().size(), 0u) << tc.what << ": the object is gone";
         } else {
             EXPECT_FALSE(running) << tc.what;
             f.o->setActive(true);
