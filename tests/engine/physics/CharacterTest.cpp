@@ -233,3 +233,20 @@ TEST_F(CharacterTest, ReportsEachColliderItHitsOncePerMove) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CharacterTest, GroundProbeFromTheMoverSeesTheGroundNotTheMover) {
+    // A walker probes the ground with a sphere of its radius from its own centre.
+    BoxCollider& g = ground();
+    g.transform().setLocalEulerAngles({0, 0, 10}); // a gentle slope
+    CharacterController& cc = character({0, 1.5f, 0});
+    auto hit = physics().sphereCast(cc.transform().position(), cc.radius, {0, -1, 0}, cc.height, kAllLayers,
+                                    QueryTriggers::Ignore);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, &g);
+    EXPECT_NEAR(hit->normal.y, std::cos(glm::radians(10.0f)), 1e-3f);
+    EXPECT_NEAR(hit->normal.x, -std::sin(glm::radians(10.0f)), 1e-3f);
+}
+
+} // namespace

@@ -284,6 +284,20 @@ TEST_F(ContactTest, ForcesOnABodySpawnedThisFrameApplyAtItsFirstStep) {
     EXPECT_NEAR(launched.getComponent<Rigidbody>()->velocity().z, 4.0f, 1e-4f);
 }
 
+TEST_F(ContactTest, DragSlowsAndFrozenRotationHolds) {
+    SphereCollider& s = sphere("Ball", {0, 0, 0});
+    Rigidbody& rb = body(s.object(), 1.0f, false);
+    rb.drag = 5.0f;
+    rb.freezeRotation = true;
+    rb.setVelocity({10, 0, 0});
+    step();
+    rb.setVelocity({10, 0, 0}); // the body now exists: this step is the measured one
+    rb.addTorque({0, 50, 0}, ForceMode::Impulse);
+    step();
+    EXPECT_NEAR(rb.velocity().x, 10.0f / (1.0f + 5.0f * kDt), 1e-3f);
+    EXPECT_NEAR(glm::length(rb.angularVelocity()), 0.0f, 1e-5f);
+}
+
 TEST_F(ContactTest, GravityKinematicAndSwitchingModes) {
     SphereCollider& s = sphere("Ball", {0, 100, 0});
     Rigidbody& rb = body(s.object());
@@ -344,6 +358,45 @@ TEST_F(ContactTest, BodyTakesTheCollidersOfItsChildren) {
     step(20);
     EXPECT_EQ(root.transform().position().y, y);
     EXPECT_EQ(physics().raycast({0, 10, 0}, {0, -1, 0})->object, &top);
+}
+
+TEST(ContactDeterminism, SameSceneSameSteps) {
+    // Two worlds side by side, the same pile of bodies: every pose and event agrees exactly.
+    auto run = [](std::vector<std::string>& events) {
+        World w{World::Settings{3, 0.02f}};
+        physics::registerTypes(w.types());
+        Scene& s = w.openScene(std::make_unique<Scene>("Pile"));
+        auto& g = s.createObject("Ground").addComponent<BoxCollider>();
+        g.size = {20, 1, 20};
+        g.transform().localPosition = {0, -0.5f, 0};
+        std::vector<SceneObject*> bodies;
+        for (int i = 0; i < 12; ++i) {
+            SceneObject& o = s.createObject("B" + std::to_string(i));
+            o.transform().localPosition = {0.3f * (i % 3), 1.0f + 1.1f * i, 0.2f * (i % 2)};
+            if (i % 2)
+                o.addComponent<BoxCollider>().size = glm::vec3(0.8f);
+            else
+                o.addComponent<SphereCollider>().radius = 0.45f;
+            o.addComponent<Rigidbody>();
+            auto& spy = o.addComponent<ContactSpy>();
+            bodies.push_back(&o);
+            (void)spy;
+        }
+        w.run(150, 0.02f);
+        std::vector<glm::vec3> poses;
+        for (auto* o : bodies) {
+            poses.push_back(o->transform().position());
+            for (auto& e : o->getComponent<ContactSpy>()->events)
+                events.push_back(o->name() + ">" + e);
+        }
+        return poses;
+    };
+    std::vector<std::string> eventsA, eventsB;
+    const auto a = run(eventsA);
+    const auto b = run(eventsB);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(eventsA, eventsB);
+    EXPECT_FALSE(eventsA.empty());
 }
 
 } // namespace
