@@ -284,6 +284,28 @@ TEST_F(ContactTest, ForcesOnABodySpawnedThisFrameApplyAtItsFirstStep) {
     EXPECT_NEAR(launched.getComponent<Rigidbody>()->velocity().z, 4.0f, 1e-4f);
 }
 
+TEST_F(ContactTest, AKinematicTriggerPropTurnsIntoAFallingSolid) {
+    // A lamp hanging as a kinematic trigger is knocked loose: from the next step on it is a
+    // solid body that falls, lands and can be hit by rays that ignore triggers.
+    ground();
+    BoxCollider& lamp = box("Lamp", {0, 3, 0}, glm::vec3(0.5f), true);
+    Rigidbody& rb = body(lamp.object());
+    rb.isKinematic = true;
+    step(10);
+    EXPECT_EQ(lamp.transform().position().y, 3.0f);
+    EXPECT_FALSE(physics().raycast({0, 10, 0}, {0, -1, 0}, 100, kAllLayers, QueryTriggers::Ignore)->object ==
+                 &lamp.object());
+
+    lamp.isTrigger = false;
+    rb.isKinematic = false;
+    step(100);
+    EXPECT_NEAR(lamp.transform().position().y, 0.25f, 0.02f);
+    auto hit = physics().raycast({0, 10, 0}, {0, -1, 0}, 100, kAllLayers, QueryTriggers::Ignore);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->object, &lamp.object());
+    EXPECT_EQ(hit->rigidbody(), &rb);
+}
+
 TEST_F(ContactTest, DragSlowsAndFrozenRotationHolds) {
     SphereCollider& s = sphere("Ball", {0, 0, 0});
     Rigidbody& rb = body(s.object(), 1.0f, false);
