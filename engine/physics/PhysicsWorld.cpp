@@ -156,6 +156,25 @@ void PhysicsWorld::syncTransforms() {
     transformsStale_ = false;
 }
 
+namespace {
+// Wakes sleeping dynamic bodies near an object that moved or is about to go, so nothing is
+// left resting on thin air.
+struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        const Body* b = bodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (b && b->dynamic() && !b->rigid()->isActive()) b->rigid()->activate(true);
+        return true;
+    }
+};
+} // namespace
+
+void PhysicsWorld::wakeAround(const btCollisionObject& object) {
+    const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (!proxy) return;
+    Waker waker;
+    bullet_->broadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, waker);
+}
+
 void PhysicsWorld::syncCollider(Collider& c) {
     Body* body = c.body_;
     if (!body || c.childIndex_ >= 0) return;
@@ -428,6 +447,7 @@ void PhysicsWorld::unbindCollider(Collider& c) {
             bullet_->world.updateSingleAabb(r);
         }
     } else {
+        if (!body->trigger) wakeAround(*body->object);
         bullet_->world.removeCollisionObject(body->object.get());
         bullet_->freeBody(*body);
     }
@@ -533,8 +553,10 @@ void PhysicsWorld::syncAll(bool includeSettings) {
             c.needsBind_ = true;
             pendingBinds_ = true;
         }
+        if (!body.trigger) wakeAround(*body.object);
         body.object->setWorldTransform(physics_detail::colliderWorldTransform(c));
         bullet_->world.updateSingleAabb(body.object.get());
+        if (!body.trigger) wakeAround(*body.object);
     }
     if (pendingBinds_) bindPending();
 }

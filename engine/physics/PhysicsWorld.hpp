@@ -38,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+class btCollisionObject;
 class btDiscreteDynamicsWorld;
 
 namespace hm {
@@ -135,6 +136,7 @@ private:
     void dispatchContacts();
     void endOverlapsOf(Collider& c);
     bool passesQuery(const Collider& c, LayerMask mask, QueryTriggers triggers) const;
+    void wakeAround(const btCollisionObject& object);
     std::vector<RaycastHit> castRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                     LayerMask layerMask, QueryTriggers triggers, bool all);
 

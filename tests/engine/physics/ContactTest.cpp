@@ -306,6 +306,31 @@ TEST_F(ContactTest, AKinematicTriggerPropTurnsIntoAFallingSolid) {
     EXPECT_EQ(hit->rigidbody(), &rb);
 }
 
+TEST_F(ContactTest, SleepingBodiesWakeWhenTheirSupportMovesOrGoes) {
+    struct Case {
+        const char* name;
+        bool removeSupport; // else: move it away
+    };
+    for (const Case c : {Case{"support deactivated", true}, Case{"support moved away", false}}) {
+        SCOPED_TRACE(c.name);
+        BoxCollider& shelf = box("Shelf", {0, 0, 0}, {2, 0.2f, 2});
+        SphereCollider& ball = sphere("Ball", {0, 0.6f, 0}, 0.5f);
+        body(ball.object());
+        step(300); // settles and falls asleep
+        const float resting = ball.transform().position().y;
+        EXPECT_NEAR(resting, 0.6f, 0.02f);
+        if (c.removeSupport)
+            shelf.object().setActive(false);
+        else
+            shelf.transform().localPosition = {0, 0, 10};
+        step(30);
+        EXPECT_LT(ball.transform().position().y, resting - 0.5f) << "fell";
+        world.destroy(shelf.object());
+        world.destroy(ball.object());
+        step();
+    }
+}
+
 TEST_F(ContactTest, DragSlowsAndFrozenRotationHolds) {
     SphereCollider& s = sphere("Ball", {0, 0, 0});
     Rigidbody& rb = body(s.object(), 1.0f, false);
