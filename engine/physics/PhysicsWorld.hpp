@@ -19,8 +19,10 @@
 // onTriggerEnter.
 //
 // Queries (ray casts, sphere casts) see static colliders where they were at the last physics
-// step or the last query of the frame phase, whichever came later; syncTransforms() forces
-// the catch-up right now.
+// step or at the first query of the current frame phase; syncTransforms() catches up now.
+// Queries report trigger volumes unless told QueryTriggers::Ignore, and a ray that starts
+// inside a collider does not hit that collider. Sleeping bodies wake when the static
+// collider under them moves or leaves the world.
 
 #include "core/Ref.hpp"
 #include "core/Service.hpp"
