@@ -14,11 +14,14 @@
 #include "anim/Register.hpp"
 #include "app/Application.hpp"
 #include "app/Register.hpp"
+#include "audio/AudioMixer.hpp"
 #include "audio/Register.hpp"
 #include "catalogue/Catalogue.hpp"
 #include "catalogue/Register.hpp"
 #include "content/ContentSettings.hpp"
 #include "content/Register.hpp"
+#include "encounter/CameraRotation.hpp"
+#include "encounter/Register.hpp"
 #include "foundation/Register.hpp"
 #include "input/Input.hpp"
 #include "input/Register.hpp"
@@ -60,6 +63,7 @@ void registerAllTypes(reflect::Registry& r) {
     hm::game::foundation::registerTypes(r);
     hm::game::content::registerTypes(r);
     hm::game::ads::registerTypes(r);
+    hm::game::encounter::registerTypes(r);
 }
 
 namespace {
@@ -88,6 +92,12 @@ void connectScriptToXr(World& world) {
         glm::vec3 euler(0.0f);
         for (std::size_t i = 0; i < 3 && i < e.args.size(); ++i) euler[static_cast<int>(i)] = std::stof(e.args[i]);
         world.service<XrDevice>().setHeadPose(euler);
+        // With VR off the head is the flat rig's mouse look.
+        if (SceneObject* cam = world.find("Main Camera"))
+            if (auto* look = cam->getComponent<game::encounter::CameraRotation>()) {
+                look->pitch = euler.x;
+                look->yaw = euler.y;
+            }
     });
 }
 
@@ -153,6 +163,11 @@ Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         if (auto configured = ads::configureSimulatedNetwork(world.service<ads::AdsClient>(), options.ads); !configured)
             return fail("--ads: " + configured.error());
 
+    if (options.logSounds)
+        world.service<audio::AudioMixer>().addOutput([&world](const audio::AudioEvent& e) {
+            if (e.kind != audio::AudioEventKind::Play && e.kind != audio::AudioEventKind::OneShot) return;
+            world.log().info("sound " + e.clip + " from " + e.source);
+        });
     ui::installScriptVerbs(world);
     if (options.autoplay) world.service<Autoplayer>();
     connectScriptToXr(world);

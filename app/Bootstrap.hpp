@@ -34,6 +34,8 @@ struct RunOptions {
     std::string appVersion;
     bool autoplay = false;
     bool headless = true;
+    /// Writes every sound played to the log ("sound ZombieDead from Zombie03").
+    bool logSounds = false;
 };
 
 /// Registers every engine and game component and asset type.

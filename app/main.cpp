@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
         a.add_option("--log", opt.logPath, "write every log line to FILE ('-' = standard output)");
         a.add_option("--app-version", opt.appVersion, "application version string");
         a.add_flag("--autoplay", opt.autoplay, "let a built-in player drive the game");
+        a.add_flag("--log-sounds", opt.logSounds, "write every sound played to the log");
         a.add_flag("--headless", opt.headless, "run without a window (the default)");
     };
     addRunOptions(cli);
