@@ -60,6 +60,8 @@ struct Catalogue::Job {
     bool activate = true;
     bool releaseWhenDone = false;
     bool finished = false;
+    /// A scene load whose cached bundle failed its check already fetched it once more.
+    bool refetched = false;
 
     enum class Phase { WaitCatalogue, Downloading, Scene, WaitUnload } phase = Phase::WaitCatalogue;
     std::shared_ptr<const CatalogueData> data;
@@ -68,6 +70,7 @@ struct Catalogue::Job {
         const BundleInfo* bundle;
         std::shared_ptr<web::Transfer> transfer;
         std::int64_t startBytes;
+        bool stored = false;
     };
     std::vector<Part> parts;
     std::int64_t total = 0;
@@ -369,6 +372,9 @@ bool Catalogue::step(Job& job) {
                 req.expectedSize = b->size;
                 req.expectedSha256 = b->sha256;
                 req.maxBytesPerSecond = maxBytesPerSecond_;
+                // The store is re-checked before every read (see the header), so the rename
+                // needn't wait for the disk.
+                req.syncBeforeCommit = false;
                 part.transfer = pool.start(std::move(req));
                 downloads_[id] = part.transfer;
             }
@@ -404,7 +410,8 @@ bool Catalogue::stepDownloads(Job& job) {
             arrived += std::clamp<std::int64_t>(t.received() - part.startBytes, 0, wanted);
         } else if (t.ok()) {
             arrived += wanted;
-            storeFinished(*part.bundle);
+            if (!part.stored) storeFinished(*part.bundle);
+            part.stored = true;
         } else {
             if (!errors.empty()) errors += "; ";
             errors += "bundle " + part.bundle->file + ": " + t.error();
@@ -449,11 +456,19 @@ bool Catalogue::startScene(Job& job) {
         return true;
     }
     if (web::sha256Hex(*bytes) != bundle->sha256) {
+        // Torn by a power loss (the store doesn't fsync) or damaged since: fetch it again, once.
         std::error_code ec;
         fs::remove(file, ec);
-        failJob(job, "cached bundle " + bundle->file +
-                         " was damaged and has been removed; loading again fetches it");
-        return true;
+        world_.log().warning("content cache: bundle " + bundle->file + " was damaged; downloading it again");
+        if (job.refetched) {
+            failJob(job, "cached bundle " + bundle->file + " was damaged again right after its download");
+            return true;
+        }
+        job.refetched = true;
+        job.parts.clear();
+        job.total = 0;
+        job.phase = Job::Phase::WaitCatalogue;
+        return false;
     }
     auto ab = web::AssetBundle::fromBytes(
         {reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, bundle->file);

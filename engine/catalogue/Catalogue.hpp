@@ -10,9 +10,17 @@
 // against loadPath() at the moment it is resolved.
 //
 // The cache: <cache>/bundles/<sha256>_<file> holds verified bundles only (downloaded to
-// <cache>/partial/, checked against the catalogue's SHA-256, fsynced and renamed); an
-// interrupted download leaves its part in partial/ and resumes with a range request. Names from
-// the catalogue are plain file names, so nothing is ever written outside the cache folder.
+// <cache>/partial/, checked against the catalogue's SHA-256 and renamed); an interrupted
+// download leaves its part in partial/ and resumes with a range request. Names from the
+// catalogue are plain file names, so nothing is ever written outside the cache folder.
+//
+// The store does not fsync. A running game only ever sees complete, verified files under the
+// final names (the rename is atomic); what a power loss can leave behind is a stored file that is
+// short or holds blocks that never reached the disk. Such a file is never used: a file whose size
+// differs from the catalogue's counts as missing (size queries, downloads), and a scene load
+// checks its bundle's SHA-256 again on every read, and on a mismatch drops the file and downloads
+// it once more before loading. Waiting for the disk on every bundle would roughly halve download
+// throughput for a guarantee this check already gives.
 //
 // Downloads run on the web service's worker threads; every handle changes and every callback
 // runs on the main thread, at the start of a frame (or at its end, for unloads).

@@ -49,6 +49,13 @@ Result<void> commitFile(int fd, const fs::path& from, const fs::path& to) {
     return {};
 }
 
+Result<void> renameFile(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec) return fail("can't move " + from.string() + " to " + to.string() + ": " + ec.message());
+    return {};
+}
+
 Result<void> writeFileAtomic(const fs::path& target, std::span<const std::uint8_t> bytes) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);

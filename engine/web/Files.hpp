@@ -23,6 +23,9 @@ bool isSafeRelativePath(std::string_view path);
 Result<void> writeFileAtomic(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 /// fsyncs an open file descriptor's file and renames `from` to `to`, then fsyncs the folder.
 Result<void> commitFile(int fd, const std::filesystem::path& from, const std::filesystem::path& to);
+/// Renames `from` to `to` (atomic, replaces `to`) without waiting for the disk: only for caches
+/// that verify a file's digest again before using it.
+Result<void> renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 /// Reads a whole file. Fails with a message naming the file.
 Result<std::string> readFile(const std::filesystem::path& file);
 

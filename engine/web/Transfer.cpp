@@ -129,8 +129,9 @@ struct TransferRun {
         }
         if (!req.expectedSha256.empty()) hash.update(data, n);
         // Start write-back while the body arrives, so the fsync before the rename finds little
-        // left to flush.
-        if (toFile() && have + static_cast<std::int64_t>(n) - lastFlush >= kFlushStride) {
+        // left to flush. Pointless (and a stall on a busy disk) when no fsync follows.
+        if (toFile() && req.syncBeforeCommit &&
+            have + static_cast<std::int64_t>(n) - lastFlush >= kFlushStride) {
             ::sync_file_range(fd, lastFlush, have + static_cast<std::int64_t>(n) - lastFlush,
                               SYNC_FILE_RANGE_WRITE);
             lastFlush = have + static_cast<std::int64_t>(n);
@@ -300,7 +301,8 @@ struct TransferRun {
             if (toFile() && !req.finalFile.empty()) {
                 std::error_code ec;
                 fs::create_directories(req.finalFile.parent_path(), ec);
-                auto moved = commitFile(fd, req.partialFile, req.finalFile);
+                auto moved = req.syncBeforeCommit ? commitFile(fd, req.partialFile, req.finalFile)
+                                                  : renameFile(req.partialFile, req.finalFile);
                 if (!moved) {
                     failWith(moved.error(), false);
                     return;

@@ -5,7 +5,21 @@
 //
 // A transfer to a file can resume a partial file with a range request, verify the finished file
 // against a SHA-256 and move it into place atomically: the file under its final name is always
-// complete and verified.
+// complete and verified, as far as every running process can see.
+//
+// Durability is a separate question. With `syncBeforeCommit` the data and the folder are fsynced
+// around the rename, so the final name survives a power loss intact; that costs a wait for the
+// disk on every file (on the machines we measured, more than the download itself). Without it the
+// rename is still atomic, but after a power loss the file under its final name may be short or
+// hold blocks that never reached the disk. That is only acceptable for a cache that never trusts
+// a stored file on its word: the content catalogue treats a file of the wrong size as missing and
+// checks a bundle's SHA-256 again each time it reads it, dropping and fetching again one that
+// fails. A torn file therefore costs a download, never a wrong load. The versioned bundle cache
+// has no digest to check against and keeps the fsync.
+//
+// The write path: curl hands over up to 512 KiB per call, which goes straight to write(2) and the
+// digest (on the worker thread, so hashing runs in parallel with the other transfers). No speed
+// cap means no clock read at all.
 
 #include <atomic>
 #include <chrono>
@@ -41,6 +55,10 @@ struct TransferRequest {
     long connectTimeoutSeconds = 10;
     /// Largest body kept in memory, bytes. [Limit: >= 0]
     std::int64_t maxMemoryBody = 512ll << 20;
+    /// fsync the finished file (and its folder) before and after the rename into `finalFile`.
+    /// A cache that checks every file's SHA-256 again before using it may switch this off: see
+    /// the note at the top of this header.
+    bool syncBeforeCommit = true;
 };
 
 class TransferPool;
