@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
 
     CLI::App cli{"Hollowmere: a first-person VR action game for phones"};
     cli.set_version_flag("--version", std::string(HM_VERSION_STRING));
+    cli.footer("Stored preferences:\n  hollowmere prefs (get KEY | set KEY int|float|string VALUE | dump | clear) [--prefs FILE]");
     RunOptions opt;
     auto addRunOptions = [&opt](CLI::App& a) {
         a.add_option("--scene", opt.scene, "scene name or scene file to start with")->capture_default_str();
