@@ -402,6 +402,50 @@ TEST_F(CatalogueTest, FailedDownloadsLeaveNoBundleInTheCache) {
     }
 }
 
+// The store doesn't fsync, so after a power loss a bundle under its final name may be short or
+// hold blocks that never reached the disk. Neither may load: each is fetched again first.
+TEST_F(CatalogueTest, ATornCachedBundleIsFetchedAgainBeforeItLoads) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string&)> tear;
+    };
+    const std::vector<Case> cases = {
+        {"blocks never written (zeros, right size)",
+         [](const std::string& b) { return std::string(b.size(), '\0'); }},
+        {"tail lost", [](const std::string& b) { return b.substr(0, b.size() / 2); }},
+        {"one stale block",
+         [](const std::string& b) {
+             std::string t = b;
+             for (std::size_t i = t.size() / 2; i < std::min(t.size(), t.size() / 2 + 4096); ++i)
+                 t[i] = 'x';
+             return t;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto first = makeWorld();
+        auto download = first->service<Catalogue>().downloadDependencies("Level2");
+        finish(download, first.get());
+        ASSERT_EQ(download.status(), OperationStatus::Succeeded) << download.error();
+        const fs::path stored = first->service<Catalogue>().cachedPath(content.bundle("Level2"));
+        writeAll(stored, c.tear(readAll(stored)));
+        first.reset();
+
+        const int before = bundleRequests();
+        auto w = makeWorld(); // the game after the restart
+        w->log().capture();
+        auto load = w->service<Catalogue>().loadScene("Level2");
+        finish(load, w.get());
+        ASSERT_EQ(load.status(), OperationStatus::Succeeded) << load.error();
+        EXPECT_NE(w->find("Level2Marker"), nullptr);
+        EXPECT_EQ(bundleRequests(), before + 1);
+        EXPECT_EQ(readAll(stored), content.bytesOf("Level2"));
+        expectCacheHoldsOnlyVerifiedBundles();
+        auto cleared = w->service<Catalogue>().clearDependencyCache("Level2");
+        finish(cleared, w.get());
+    }
+}
+
 TEST_F(CatalogueTest, UnreachableServerFailsEveryOperation) {
     auto w = makeWorld("http://127.0.0.1:" + std::to_string(freePort()));
     auto size = w->service<Catalogue>().getDownloadSize("Scenes");
