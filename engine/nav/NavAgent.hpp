@@ -8,6 +8,7 @@
 #include "core/Behaviour.hpp"
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 namespace hm {
 
@@ -94,8 +95,12 @@ private:
     bool arrived_ = false;
     bool retargetQueued_ = false;
     glm::vec3 destination_{0.0f};
-    glm::vec3 requested_{0.0f}; // the destination last handed to the crowd
-    float stallTime_ = 0.0f;    // seconds spent barely moving while pressed against others
+    glm::vec3 requested_{0.0f};    // the destination last handed to the crowd
+    float stallTime_ = 0.0f;       // seconds spent barely moving while pressed against others
+    int stepInterval_ = 1;         // frames between crowd steps (level of detail)
+    glm::vec3 stepVelocity_{0.0f}; // real velocity at the last step, carries the Transform on
+    glm::vec2 facing_{0.0f, 1.0f}; // unit ground direction (x, z) last written as the rotation
+    glm::quat facedRotation_{0.0f, 0.0f, 0.0f, 0.0f}; // that rotation; another value = turned by others
 };
 
 } // namespace hm

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <glm/gtc/constants.hpp>
 #include <string>
 #include <unordered_set>
 
@@ -51,12 +52,6 @@ constexpr unsigned char kArrivedFlags = 0;
 
 glm::vec3 toVec(const float* p) {
     return {p[0], p[1], p[2]};
-}
-
-float wrapDegrees(float a) {
-    a = std::fmod(a + 180.0f, 360.0f);
-    if (a < 0) a += 360.0f;
-    return a - 180.0f;
 }
 
 bool objectActive(const SceneObject& o) {
@@ -103,6 +98,17 @@ struct Navigation::Impl {
     glm::vec3 cacheNearest{0.0f};
 
     unsigned char fullFlags = 0;
+    unsigned char farFlags = 0; // agents stepped less often than every frame
+
+    // Level of detail.
+    std::vector<glm::vec3> focus;
+    unsigned frame = 0;                // counts crowd steps; picks who steps this frame
+    std::vector<dtCrowdAgent*> parked; // walking agents sitting this step out
+
+    // The last turn limit worked out (agents mostly share an angular speed): radians, cos, sin.
+    float turnAngle = -1.0f;
+    float turnCos = 1.0f;
+    float turnSin = 0.0f;
 
     dtPolyRef nearest(const glm::vec3& p, glm::vec3* out) {
         if (cacheValid && p == cachePoint) {
@@ -286,6 +292,13 @@ void Navigation::setCrowdSettings(const NavCrowdSettings& settings) {
     if (!(crowdSettings_.retargetFraction >= 0)) crowdSettings_.retargetFraction = 0.0f;
     if (!(crowdSettings_.neighbourRange > 0)) crowdSettings_.neighbourRange = 4.0f;
     if (!(crowdSettings_.separationWeight >= 0)) crowdSettings_.separationWeight = 0.0f;
+    if (!(crowdSettings_.lodDistance >= 0)) crowdSettings_.lodDistance = 0.0f;
+    {
+        int most = 1; // a power of two, so staggered schedules nest
+        while (most * 2 <= std::min(crowdSettings_.lodMaxInterval, 8))
+            most *= 2;
+        crowdSettings_.lodMaxInterval = most;
+    }
     if (!impl_->mesh) return;
 
     for (NavAgent* a : impl_->agents) {
@@ -317,6 +330,7 @@ void Navigation::setCrowdSettings(const NavCrowdSettings& settings) {
     impl_->fullFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
     if (crowdSettings_.avoidance) impl_->fullFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     if (crowdSettings_.separationWeight > 0) impl_->fullFlags |= DT_CROWD_SEPARATION;
+    impl_->farFlags = impl_->fullFlags;
 
     impl_->unplaced.clear();
     impl_->retargets.clear();
@@ -372,12 +386,16 @@ void Navigation::applyParameters(NavAgent& a, bool add) {
     std::memset(&p, 0, sizeof p);
     p.radius = std::clamp(a.radius_, 0.01f, crowdSettings_.maxAgentRadius);
     p.height = std::max(a.height_, 0.01f);
-    p.maxAcceleration = std::max(a.acceleration_, 0.0f);
-    p.maxSpeed = a.isStopped_ ? 0.0f : std::max(a.speed_, 0.0f);
+    // An agent stepped every k-th frame covers k frames per step: its step is k times as far
+    // (k × speed) and its velocity changes k frames' worth in one (k² × acceleration, as the
+    // crowd integrates over a single frame's dt).
+    const float k = static_cast<float>(a.stepInterval_);
+    p.maxAcceleration = std::max(a.acceleration_, 0.0f) * k * k;
+    p.maxSpeed = a.isStopped_ ? 0.0f : std::max(a.speed_, 0.0f) * k;
     p.collisionQueryRange = p.radius * crowdSettings_.neighbourRange;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = crowdSettings_.separationWeight;
-    p.updateFlags = a.arrived_ ? kArrivedFlags : impl_->fullFlags;
+    p.updateFlags = a.arrived_ ? kArrivedFlags : a.stepInterval_ > 1 ? impl_->farFlags : impl_->fullFlags;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     p.userData = &a;
@@ -398,6 +416,8 @@ void Navigation::applyParameters(NavAgent& a, bool add) {
 bool Navigation::placeAgent(NavAgent& a) {
     if (!impl_->crowd) return false;
     a.arrived_ = false;
+    a.stepInterval_ = 1;
+    a.stepVelocity_ = glm::vec3(0.0f);
     applyParameters(a, true);
     if (a.slot_ < 0) {
         if (impl_->warnedOffMesh.insert(&a).second)
@@ -455,11 +475,15 @@ void Navigation::agentRetarget(NavAgent& a) {
 }
 
 bool Navigation::sameTarget(const NavAgent& a, const glm::vec3& target) const {
-    const float moved = glm::distance(target, a.requested_);
-    if (moved < crowdSettings_.retargetThreshold) return true;
+    // Called for every agent whenever the game re-aims it (often every frame): squared lengths.
+    const glm::vec3 moved = target - a.requested_;
+    const float movedSq = glm::dot(moved, moved);
+    const float threshold = crowdSettings_.retargetThreshold;
+    if (movedSq < threshold * threshold) return true;
     if (crowdSettings_.retargetFraction <= 0) return false;
-    const float away = glm::distance(a.transform().position(), a.requested_);
-    return moved < crowdSettings_.retargetFraction * away;
+    const glm::vec3 away = a.transform().position() - a.requested_;
+    const float fraction = crowdSettings_.retargetFraction;
+    return movedSq < fraction * fraction * glm::dot(away, away);
 }
 
 void Navigation::agentResetPath(NavAgent& a) {
@@ -495,6 +519,12 @@ void Navigation::arrive(NavAgent& a) {
     applyParameters(a, false);
 }
 
+// Whether the agent steps with the crowd on frame `frame`: every interval-th frame, staggered
+// by slot so each frame steps an even share of the far agents.
+static bool stepsOn(unsigned frame, int slot, int interval) {
+    return ((frame - static_cast<unsigned>(slot)) & static_cast<unsigned>(interval - 1)) == 0;
+}
+
 bool Navigation::agentHasPath(const NavAgent& a) const {
     if (!a.hasDestination_ || a.arrived_) return false;
     if (a.slot_ < 0) return false;
@@ -505,7 +535,62 @@ bool Navigation::agentHasPath(const NavAgent& a) const {
 
 glm::vec3 Navigation::agentVelocity(const NavAgent& a) const {
     if (a.slot_ < 0 || !impl_->crowd) return glm::vec3(0.0f);
-    return toVec(impl_->crowd->getAgent(a.slot_)->vel);
+    return toVec(impl_->crowd->getAgent(a.slot_)->vel) / static_cast<float>(a.stepInterval_);
+}
+
+int Navigation::agentStepInterval(const NavAgent& a) const {
+    return a.slot_ >= 0 ? a.stepInterval_ : 0;
+}
+
+void Navigation::setFocusPoints(std::vector<glm::vec3> points) {
+    impl_->focus = std::move(points);
+}
+
+const std::vector<glm::vec3>& Navigation::focusPoints() const {
+    return impl_->focus;
+}
+
+// The step interval an agent at `at` should have, with some hysteresis against `current`
+// so one standing on a boundary does not flip every step.
+int Navigation::wantedInterval(const NavAgent& a, const float* at) const {
+    const float edge = crowdSettings_.lodDistance;
+    const int most = crowdSettings_.lodMaxInterval;
+    if (!(edge > 0) || most <= 1) return 1;
+    float d2 = FLT_MAX;
+    auto consider = [&](const glm::vec3& p) {
+        const float dx = p.x - at[0], dz = p.z - at[2];
+        d2 = std::min(d2, dx * dx + dz * dz);
+    };
+    if (a.hasDestination_) consider(a.destination_);
+    for (const glm::vec3& f : impl_->focus)
+        consider(f);
+    auto level = [&](float distSq) {
+        int n = 1;
+        float e = edge;
+        while (n < most && distSq > e * e) {
+            n *= 2;
+            e *= 2.0f;
+        }
+        return n;
+    };
+    const int nearer = level(d2);
+    if (nearer < a.stepInterval_) return nearer;
+    const int farther = level(d2 / (1.1f * 1.1f)); // coarsen only 10% past the edge
+    return std::max(farther, a.stepInterval_);
+}
+
+void Navigation::setInterval(NavAgent& a, int interval) {
+    if (interval == a.stepInterval_ || a.slot_ < 0) return;
+    // Velocities in the crowd are per-step: rescale them so the real speed carries over.
+    dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a.slot_);
+    const float ratio = static_cast<float>(interval) / static_cast<float>(a.stepInterval_);
+    for (int i = 0; i < 3; ++i) {
+        ag->vel[i] *= ratio;
+        ag->nvel[i] *= ratio;
+        ag->dvel[i] *= ratio;
+    }
+    a.stepInterval_ = interval;
+    applyParameters(a, false);
 }
 
 bool Navigation::agentPathPending(const NavAgent& a) const {
@@ -579,24 +664,69 @@ static void separateStacked(int slot, dtCrowd& crowd) {
     }
 }
 
+// Turns the agent's facing toward ground velocity `v` by at most angularSpeed × dt. Works on
+// unit directions instead of angles: no trigonometry per agent per frame.
+void Navigation::turnToward(NavAgent& a, Transform& tf, const glm::vec2& v, float dt) {
+    if (tf.rotation() != a.facedRotation_) {
+        const glm::vec3 f = tf.forward();
+        const glm::vec2 d(f.x, f.z);
+        const float len = glm::length(d);
+        a.facing_ = len > 1e-6f ? d / len : glm::vec2(0.0f, 1.0f);
+    }
+    const float maxTurn = glm::radians(a.angularSpeed_ * dt);
+    if (maxTurn != impl_->turnAngle) {
+        impl_->turnAngle = maxTurn;
+        impl_->turnCos = maxTurn >= glm::pi<float>() ? -1.0f : std::cos(maxTurn);
+        impl_->turnSin = std::sin(std::min(maxTurn, glm::pi<float>()));
+    }
+    const glm::vec2 want = v / std::sqrt(glm::dot(v, v));
+    const glm::vec2 cur = a.facing_;
+    const float c = glm::dot(cur, want);
+    glm::vec2 next = want;
+    if (c < impl_->turnCos) {
+        // Positive turns toward +X (yaw grows); a reversal turns the negative way.
+        const float s = cur.y * want.x - cur.x * want.y > 0 ? impl_->turnSin : -impl_->turnSin;
+        next = glm::vec2(cur.x * impl_->turnCos + cur.y * s, cur.y * impl_->turnCos - cur.x * s);
+        next /= glm::length(next);
+    }
+    if (next == cur && tf.rotation() == a.facedRotation_) return;
+    a.facing_ = next;
+    // A yaw about +Y from its direction (sin yaw, cos yaw) by the half-angle identities.
+    const float w = std::sqrt(std::max(0.0f, 0.5f * (1.0f + next.y)));
+    const float y = std::copysign(std::sqrt(std::max(0.0f, 0.5f * (1.0f - next.y))), next.x);
+    tf.setRotation(glm::quat(w, 0.0f, y, 0.0f));
+    a.facedRotation_ = tf.rotation();
+}
+
 void Navigation::followCrowd(float dt) {
     dtCrowd& crowd = *impl_->crowd;
+    const unsigned frame = impl_->frame;
     for (NavAgent* a : impl_->agents) {
         if (a->slot_ < 0) continue;
         const dtCrowdAgent* ag = crowd.getAgent(a->slot_);
         Transform& tf = a->transform();
-        tf.setPosition(toVec(ag->npos));
-
-        const glm::vec2 v(ag->vel[0], ag->vel[2]);
-        if (a->angularSpeed_ > 0 && glm::dot(v, v) > 1e-4f) {
-            const glm::vec3 f = tf.forward();
-            const float current = glm::degrees(std::atan2(f.x, f.z));
-            const float wanted = glm::degrees(std::atan2(v.x, v.y));
-            const float maxTurn = a->angularSpeed_ * dt;
-            const float turn = std::clamp(wrapDegrees(wanted - current), -maxTurn, maxTurn);
-            tf.setRotation(glm::angleAxis(glm::radians(current + turn), glm::vec3(0, 1, 0)));
+        const int interval = a->stepInterval_;
+        const bool stepped = interval == 1 || stepsOn(frame, a->slot_, interval);
+        if (stepped) {
+            a->stepVelocity_ = toVec(ag->vel) / static_cast<float>(interval);
+            tf.setPosition(toVec(ag->npos));
+        } else {
+            // Between steps: carry on at the last step's velocity so motion stays smooth.
+            const unsigned since =
+                (frame - static_cast<unsigned>(a->slot_)) & static_cast<unsigned>(interval - 1);
+            tf.setPosition(toVec(ag->npos) + a->stepVelocity_ * (dt * static_cast<float>(since)));
         }
 
+        const glm::vec2 v(a->stepVelocity_.x, a->stepVelocity_.z);
+        if (a->angularSpeed_ > 0 && glm::dot(v, v) > 1e-4f) turnToward(*a, tf, v, dt);
+
+        if (!stepped) continue;
+        if (interval > 1 || crowdSettings_.lodDistance > 0) {
+            const int wanted = wantedInterval(*a, ag->npos);
+            // Coarser only on a frame the coarser schedule steps it too, so the gap to its next
+            // step matches what that step covers.
+            if (wanted < interval || stepsOn(frame, a->slot_, wanted)) setInterval(*a, wanted);
+        }
         if (a->arrived_) separateStacked(a->slot_, crowd);
         if (!a->hasDestination_ || a->arrived_ || a->retargetQueued_ ||
             ag->targetState != DT_CROWDAGENT_TARGET_VALID)
@@ -624,9 +754,9 @@ void Navigation::followCrowd(float dt) {
             const glm::vec2 theirs(b->requested_.x - other->npos[0], b->requested_.z - other->npos[2]);
             if (glm::dot(theirs, theirs) < glm::dot(mine, mine)) done = true;
         }
-        const float slow = 0.1f * std::max(ag->params.maxSpeed, 0.1f);
+        const float slow = 0.1f * std::max(a->isStopped_ ? 0.0f : a->speed_, 0.1f);
         if (ag->nneis > 0 && glm::dot(v, v) < slow * slow && ag->params.maxSpeed > 0)
-            a->stallTime_ += dt;
+            a->stallTime_ += dt * static_cast<float>(interval);
         else
             a->stallTime_ = 0.0f;
         if (done || a->stallTime_ >= kStallSeconds) arrive(*a);
@@ -639,7 +769,21 @@ void Navigation::beforeUpdate(float dt) {
     placePending(kPlacementRetriesPerFrame);
     processRetargets();
     if (dt <= 0.0f) return;
+    ++impl_->frame;
+    // Far agents not due this frame sit the step out: the crowd skips non-walking agents but
+    // keeps them in its neighbour grid, so the others still avoid and push against them.
+    impl_->parked.clear();
+    for (NavAgent* a : impl_->agents) {
+        if (a->slot_ < 0 || a->stepInterval_ == 1 || stepsOn(impl_->frame, a->slot_, a->stepInterval_))
+            continue;
+        dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a->slot_);
+        if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
+        ag->state = DT_CROWDAGENT_STATE_OFFMESH;
+        impl_->parked.push_back(ag);
+    }
     impl_->crowd->update(dt, nullptr);
+    for (dtCrowdAgent* ag : impl_->parked)
+        ag->state = DT_CROWDAGENT_STATE_WALKING;
     followCrowd(dt);
 }
 

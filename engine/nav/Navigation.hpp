@@ -21,6 +21,7 @@
 namespace hm {
 
 class NavAgent;
+class Transform;
 
 /// How the mesh is voxelised. Defaults suit human-sized agents on levels up to 200 m × 200 m.
 struct NavBuildSettings {
@@ -65,6 +66,14 @@ struct NavCrowdSettings {
     float neighbourRange = 4.0f;
     /// How hard agents push apart, >= 0 (0 turns separation off).
     float separationWeight = 2.0f;
+    /// Level of detail: an agent farther than this from its destination and from every focus
+    /// point (setFocusPoints) is stepped every 2nd frame, beyond twice this every 4th (up to
+    /// lodMaxInterval), with its Transform carried on smoothly in between; metres, 0 = every
+    /// agent every frame. Far agents still block and push the others every frame. [Limit: >= 0]
+    float lodDistance = 40.0f;
+    /// Most frames between steps of the farthest agents: 1, 2, 4 or 8 (others round down).
+    /// [Limit: 1..8]
+    int lodMaxInterval = 4;
 };
 
 /// A path over the mesh: its corners from start to end, world metres.
@@ -129,6 +138,13 @@ public:
     int activeAgentCount() const;
     /// Destinations waiting to be handed to the crowd.
     int queuedRetargets() const;
+    /// Points (world metres) near which agents always step every frame, e.g. the player's
+    /// position; replaces the previous set. Agents' own destinations count as such points too.
+    void setFocusPoints(std::vector<glm::vec3> points);
+    const std::vector<glm::vec3>& focusPoints() const;
+    /// Frames between crowd steps of an agent: 1 near a focus point or its destination, more
+    /// far away (see NavCrowdSettings::lodDistance); 0 without a crowd slot.
+    int agentStepInterval(const NavAgent& agent) const;
 
     // ---- Service ---------------------------------------------------------------------------
     void beforeUpdate(float dt) override;
@@ -160,6 +176,9 @@ private:
     void arrive(NavAgent& agent);
     void processRetargets();
     void followCrowd(float dt);
+    void turnToward(NavAgent& agent, Transform& tf, const glm::vec2& velocity, float dt);
+    int wantedInterval(const NavAgent& agent, const float* at) const;
+    void setInterval(NavAgent& agent, int interval);
 
     World& world_;
     NavBuildSettings buildSettings_;
