@@ -28,12 +28,13 @@ const reflect::TypeInfo& ZombieLife::staticType() {
 void ZombieLife::onStart() {
     if (collisions) return;
     anim = object().getComponent<anim::ClipPlayer>();
+    logic_ = object().getComponent<ZombieLogic>();
     if (anim) AnimLen = anim->state("Hit").length();
 }
 
 void ZombieLife::onUpdate() {
     if (collisions || SledgeHammer || !anim) return;
-    ZombieLogic* logic = object().getComponent<ZombieLogic>();
+    ZombieLogic* logic = logic_.get();
     anim::ClipState& hit = anim->state("Hit");
     currTime = hit.normalizedTime() * hit.length();
 

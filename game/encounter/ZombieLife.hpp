@@ -11,6 +11,8 @@
 
 namespace hm::game::encounter {
 
+class ZombieLogic;
+
 class ZombieLife : public Behaviour {
     HM_COMPONENT(ZombieLife)
 public:
@@ -42,6 +44,9 @@ public:
 
     void onStart() override;
     void onUpdate() override;
+
+private:
+    Ref<ZombieLogic> logic_; // the ZombieLogic beside the root instance
 };
 
 } // namespace hm::game::encounter

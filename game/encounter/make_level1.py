@@ -60,6 +60,9 @@ def templates():
     }
 
 
+# A zombie's volumes are solid, never triggers: solid colliders without a dynamic body never pair
+# with each other, so a crowd of zombies costs the physics nothing among itself. What must notice
+# them is a trigger of its own (the player's hit trigger, the axe, floor zones).
 def zombie(zid, name, pos, free=True, first_action=False, pose=0, sledge=False, bottle=False, standing=None,
            big=False, epileptic=False):
     """One zombie root with its body. `standing` is None (no thrower), False (running) or True."""
@@ -78,15 +81,18 @@ def zombie(zid, name, pos, free=True, first_action=False, pose=0, sledge=False, 
     if thrower or big:
         logic["target"] = ["@player"]
     volume = lambda: {"type": "ZombieLife", "fields": {"collisions": True, "Zombie": "@" + zid}}
+    # Attack volumes come and go with every swing: bodies of their own, so the zombie's body
+    # is not rebuilt each time.
+    kinematic = lambda: {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}}
     hand = {"id": zid + "_bottle", "name": "BottleMesh", "active": False, "position": [0.3, 1.5, 0.2]}
     children = [
         {"id": zid + "_body", "name": "Body", "tag": "Enemy", "components": [
-            {"type": "CapsuleCollider", "fields": {"radius": radius, "height": height, "center": [0, height / 2, 0],
-                                                   "isTrigger": True}}, volume()]},
+            {"type": "CapsuleCollider", "fields": {"radius": radius, "height": height, "center": [0, height / 2, 0]}},
+            volume()]},
         {"id": zid + "_kickL", "name": "KickL", "tag": "Enemy", "active": False, "position": [-0.3, 1.2, 0.6],
-         "components": [{"type": "SphereCollider", "fields": {"radius": 0.3, "isTrigger": True}}, volume()]},
+         "components": [kinematic(), {"type": "SphereCollider", "fields": {"radius": 0.3}}, volume()]},
         {"id": zid + "_kickR", "name": "KickR", "tag": "Enemy", "active": False, "position": [0.3, 1.2, 0.6],
-         "components": [{"type": "SphereCollider", "fields": {"radius": 0.3, "isTrigger": True}}, volume()]},
+         "components": [kinematic(), {"type": "SphereCollider", "fields": {"radius": 0.3}}, volume()]},
         {"id": zid + "_spine", "name": "Spine", "position": [0, 1.1, 0]},
         hand,
         {"id": zid + "_look", "name": "LookHolder"},
@@ -103,8 +109,10 @@ def zombie(zid, name, pos, free=True, first_action=False, pose=0, sledge=False, 
             {"type": "NavAgent", "fields": {"stoppingDistance": 2.5, "radius": 0.5}},
             {"type": "ClipPlayer", "fields": {"clips": ["clip:Zombie/" + c for c in CLIPS], "playAutomatically": False}},
             {"type": "AudioSource", "fields": {"clip": "audio:Stomp", "playOnAwake": False, "spatialBlend": 1}},
-            # The axe and rockets kill through this volume; on "Ignore Raycast" like the root.
-            {"type": "SphereCollider", "fields": {"radius": 0.6, "isTrigger": True, "center": [0, 1, 0]}},
+            # A kinematic body: the body volume below becomes part of it, so an axe or a rocket
+            # touching the body reaches ZombieLogic on this object, and the physics moves one
+            # object per zombie.
+            {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
             {"type": "ZombieLife", "fields": {"Zombie": "@" + zid, "FirstAction": first_action, "SledgeHammer": sledge,
                                               "BigZombie": big}},
             {"type": "CameraShake", "fields": {"SetDensity": 0.2 if big else 0.05, "SetDecay": 0.01}},
@@ -165,7 +173,7 @@ def player():
                  {"id": "flashlight", "name": "FlashLight", "active": False, "components": [
                      {"type": "Light", "fields": {"type": 2, "intensity": 3, "range": 25, "spotAngle": 50}}]},
                  {"id": "axe", "name": "Axe", "tag": "Axe", "layer": 2, "position": [0.45, -0.6, 0.5], "components": [
-                     {"type": "BoxCollider", "fields": {"size": [0.1, 0.6, 0.1]}}]}]},
+                     {"type": "BoxCollider", "fields": {"size": [0.1, 0.6, 0.1], "isTrigger": True}}]}]},
             {"id": "body", "name": "PlayerBody", "components": [
                 {"type": "ClipPlayer", "fields": {
                     "clips": ["clip:Player/Idle", "clip:Player/Walk", "clip:Player/Run", "clip:Player/ReloadingM4"],

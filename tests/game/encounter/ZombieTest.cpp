@@ -137,24 +137,35 @@ TEST(ZombieEvent, KillAccountingAdvancesTheWaves) {
     }
 }
 
-TEST(ZombieEvent, AxeContactKillsOnTheNextFrame) {
-    Arena a;
-    a.logic().RandomMoves = false;
-    SceneObject& axe = a.scene->createObject("Axe");
-    axe.setTag("Axe");
-    axe.addComponent<SphereCollider>().radius = 0.3f;
-    axe.transform().setPosition({5, 1, 20});
-    a.step(2);
-    ASSERT_FLOAT_EQ(a.logic().life, 100.0f);
-    axe.transform().setPosition(a.obj("Zombie").transform().position() + glm::vec3(0, 1, 0));
-    int frames = 0;
-    while (!a.logic().Dead && frames < 5) {
-        a.step();
-        ++frames;
+TEST(ZombieEvent, AxeOrRocketContactKillsOnTheNextFrame) {
+    struct Case {
+        const char* tag;
+        bool kills;
+    };
+    for (const Case c : {Case{"Axe", true}, Case{"Rocket", true}, Case{"Untagged", false}}) {
+        SCOPED_TRACE(c.tag);
+        Arena a;
+        a.logic().RandomMoves = false;
+        SceneObject& axe = a.scene->createObject("Weapon");
+        axe.setTag(c.tag);
+        auto& blade = axe.addComponent<SphereCollider>();
+        blade.radius = 0.3f;
+        blade.isTrigger = true; // the zombie's own volume is solid; the weapon carries the trigger
+        axe.transform().setPosition({5, 1, 20});
+        a.step(2);
+        ASSERT_FLOAT_EQ(a.logic().life, 100.0f);
+        axe.transform().setPosition(a.obj("Zombie").transform().position() + glm::vec3(0, 1, 0));
+        int frames = 0;
+        while (!a.logic().Dead && frames < 5) {
+            a.step();
+            ++frames;
+        }
+        EXPECT_EQ(a.logic().Dead, c.kills);
+        if (c.kills) {
+            EXPECT_LE(frames, 2) << "contact in one physics step, death block in that frame or the next";
+            EXPECT_EQ(a.pc().Kills, 1);
+        }
     }
-    EXPECT_TRUE(a.logic().Dead);
-    EXPECT_LE(frames, 2) << "contact in one physics step, death block in that frame or the next";
-    EXPECT_EQ(a.pc().Kills, 1);
 }
 
 TEST(ZombieAttack, WindowsOpenWithoutClipsWhileThePoseIsStillTwo) {

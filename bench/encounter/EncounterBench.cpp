@@ -1,0 +1,158 @@
+// Cost per frame of the whole zombie encounter on one core: Level1 with its zombie count raised
+// to 100 and to 1,000 copies of its walker, all chasing the player — zombie logic, health,
+// camera shakes, navigation crowd, physics (hit, attack and axe volumes moving with every
+// zombie) and clip players. Each figure is measured against the same level with no extra
+// zombies, in the same run, and against the 2 ms frame goal. Where the time goes is shown by
+// switching one part off at a time (the difference is that part's share).
+//
+//   bench_encounter [frames] [count]   (default 300 measured frames after 120 warm-up frames;
+//                                       with a count, only the whole encounter at that count: for
+//                                       profilers)
+
+#include "anim/ClipPlayer.hpp"
+#include "anim/Register.hpp"
+#include "audio/Register.hpp"
+#include "core/World.hpp"
+#include "encounter/CameraShake.hpp"
+#include "encounter/Register.hpp"
+#include "encounter/ZombieLife.hpp"
+#include "encounter/ZombieLogic.hpp"
+#include "input/Register.hpp"
+#include "nav/Navigation.hpp"
+#include "nav/Register.hpp"
+#include "physics/Collider.hpp"
+#include "physics/Register.hpp"
+#include "render/Register.hpp"
+#include "scene/SceneLoader.hpp"
+#include "ui/Register.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace hm;
+using namespace hm::game::encounter;
+
+namespace {
+
+constexpr float kGoalMs = 2.0f;
+constexpr float kDt = 1.0f / 60.0f;
+
+enum class Variant { Full, NoCrowd, NoAvoidance, NoColliders, NoClips, NoLogic };
+
+const char* nameOf(Variant v) {
+    switch (v) {
+    case Variant::Full:
+        return "whole encounter";
+    case Variant::NoCrowd:
+        return "  without the navigation crowd";
+    case Variant::NoAvoidance:
+        return "  crowd without avoidance";
+    case Variant::NoColliders:
+        return "  without zombie colliders";
+    case Variant::NoClips:
+        return "  without clip players";
+    case Variant::NoLogic:
+        return "  without zombie logic";
+    }
+    return "";
+}
+
+std::string levelText() {
+    auto text = scene::readTextFile(std::string(HM_SOURCE_DIR) + "/scenes/Level1.scene.json");
+    if (!text.ok()) {
+        std::fprintf(stderr, "%s\n", text.error().c_str());
+        std::exit(1);
+    }
+    return *text;
+}
+
+/// Milliseconds per frame of `zombies` chasers in Level1, with one part switched off.
+double measure(const std::string& level, int zombies, Variant variant, int frames) {
+    World world(World::Settings{3, 0.02f});
+    auto& t = world.types();
+    physics::registerTypes(t);
+    nav::registerTypes(t);
+    anim::registerTypes(t);
+    audio::registerTypes(t);
+    render::registerTypes(t);
+    ui::registerTypes(t);
+    input::registerTypes(t);
+    registerTypes(t);
+    auto opened = scene::openSceneFromString(world, level, "Level1.scene.json");
+    if (!opened.ok()) {
+        std::fprintf(stderr, "%s\n", opened.error().c_str());
+        std::exit(1);
+    }
+    Scene& scene = **opened;
+    const SceneObject* walker = scene.findAny("Walker"); // wave 1's zombie, as the template
+    auto& nav = world.service<Navigation>();
+    NavCrowdSettings crowd = nav.crowdSettings();
+    crowd.maxAgents = std::max(crowd.maxAgents, zombies + 64);
+    if (variant == Variant::NoAvoidance) crowd.avoidance = false;
+    if (variant == Variant::NoCrowd) crowd.maxAgents = 1;
+    nav.setCrowdSettings(crowd);
+
+    std::vector<SceneObject*> horde;
+    for (int i = 0; i < zombies; ++i) {
+        // Rings 12 to 38 m around the player, inside the level's ground.
+        const float angle = 2.399963f * static_cast<float>(i); // golden angle: an even spread
+        const float radius =
+            12.0f + 26.0f * std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(zombies));
+        const glm::vec3 at(std::sin(angle) * radius, 0.0f, std::cos(angle) * radius);
+        SceneObject& z = world.spawn(*walker, at, glm::quat(1, 0, 0, 0));
+        horde.push_back(&z);
+    }
+    for (SceneObject* z : horde) {
+        if (variant == Variant::NoColliders)
+            for (auto* c : z->getComponentsInChildren<Collider>())
+                c->setEnabled(false);
+        if (variant == Variant::NoClips) z->getComponent<anim::ClipPlayer>()->setEnabled(false);
+        if (variant == Variant::NoLogic) {
+            z->getComponent<ZombieLogic>()->setEnabled(false);
+            z->getComponent<ZombieLife>()->setEnabled(false);
+            z->getComponent<CameraShake>()->setEnabled(false);
+        }
+    }
+    for (int i = 0; i < 120; ++i)
+        world.step(kDt); // starts, mesh placement, the first paths
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i)
+        world.step(kDt);
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count() / frames;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+    const std::string level = levelText();
+    if (argc > 2) {
+        const int count = std::atoi(argv[2]);
+        std::printf("%d zombies: %.3f ms/frame\n", count, measure(level, count, Variant::Full, frames));
+        return 0;
+    }
+    const double baseline = measure(level, 0, Variant::Full, frames);
+    std::printf("Level1 as shipped (its own 20 zombies, mostly inactive): %.3f ms/frame\n\n", baseline);
+    std::printf("%-34s %7s %12s %12s %10s\n", "zombies chasing the player", "count", "ms/frame", "x baseline",
+                "x 2ms goal");
+    for (int count : {100, 1000}) {
+        double full = 0.0;
+        for (Variant v : {Variant::Full, Variant::NoCrowd, Variant::NoAvoidance, Variant::NoColliders,
+                          Variant::NoClips, Variant::NoLogic}) {
+            const double ms = measure(level, count, v, frames);
+            if (v == Variant::Full) full = ms;
+            std::printf("%-34s %7d %12.3f %12.1f %10.2f", nameOf(v), count, ms, ms / baseline, ms / kGoalMs);
+            if (v != Variant::Full)
+                std::printf("   (share %.3f ms, %4.1f%%)", full - ms, 100.0 * (full - ms) / full);
+            std::printf("\n");
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
