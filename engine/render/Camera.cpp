@@ -13,6 +13,7 @@ const reflect::TypeInfo& Camera::staticType() {
                                  .field("nearClipPlane", &Camera::nearClipPlane)
                                  .field("farClipPlane", &Camera::farClipPlane)
                                  .field("depth", &Camera::depth)
+                                 .field("backgroundColor", &Camera::backgroundColor)
                                  .build();
     return info;
 }
@@ -23,7 +24,7 @@ Camera::Camera() {
 
 Camera::Camera(const Camera& other)
     : Behaviour(other), fieldOfView(other.fieldOfView), nearClipPlane(other.nearClipPlane),
-      farClipPlane(other.farClipPlane), depth(other.depth) {
+      farClipPlane(other.farClipPlane), depth(other.depth), backgroundColor(other.backgroundColor) {
     setHooks(None);
 }
 

@@ -5,6 +5,7 @@
 #include "core/Behaviour.hpp"
 #include "core/Service.hpp"
 
+#include <glm/glm.hpp>
 #include <vector>
 
 namespace hm {
@@ -25,6 +26,8 @@ public:
     float farClipPlane = 1000.0f;
     /// Draw order among cameras; higher draws later.
     float depth = 0.0f;
+    /// Colour of the empty view (where nothing is drawn and fog is off), RGBA 0..1.
+    glm::vec4 backgroundColor{0.05f, 0.06f, 0.08f, 1.0f};
 
     /// The world's main camera, or null.
     static Camera* main(World& world);

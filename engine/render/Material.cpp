@@ -29,6 +29,7 @@ const reflect::TypeInfo& Material::staticType() {
                                  .field("floats", &Material::floats)
                                  .field("textureOffsets", &Material::textureOffsets)
                                  .field("keywords", &Material::keywords)
+                                 .field("emissionColor", &Material::emissionColor)
                                  .build();
     return info;
 }

@@ -42,6 +42,9 @@ public:
     std::vector<MaterialFloat> floats;
     /// Texture offsets by property name (scene-set; see setTextureOffset()).
     std::vector<TextureOffset> textureOffsets;
+    /// Light the surface gives off by itself while the "_EMISSION" keyword is on, RGB 0..1 (can
+    /// exceed 1 for glow).
+    glm::vec4 emissionColor{0.0f, 0.0f, 0.0f, 1.0f};
     /// Shader keywords switched on ("_EMISSION").
     std::vector<std::string> keywords;
 

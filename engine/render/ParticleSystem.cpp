@@ -14,6 +14,13 @@ const reflect::TypeInfo& ParticleSystem::staticType() {
                                  .field("playOnAwake", &ParticleSystem::playOnAwake)
                                  .field("emissionEnabled", &ParticleSystem::emissionEnabled)
                                  .field("emissionRate", &ParticleSystem::emissionRate)
+                                 .field("startLifetime", &ParticleSystem::startLifetime)
+                                 .field("startSpeed", &ParticleSystem::startSpeed)
+                                 .field("startSize", &ParticleSystem::startSize)
+                                 .field("startColor", &ParticleSystem::startColor)
+                                 .field("gravityModifier", &ParticleSystem::gravityModifier)
+                                 .field("coneAngle", &ParticleSystem::coneAngle)
+                                 .field("maxParticles", &ParticleSystem::maxParticles)
                                  .operation("play", &ParticleSystem::play)
                                  .operation("stop", &ParticleSystem::stop)
                                  .operation("setEmissionEnabled", &ParticleSystem::setEmissionEnabled)
@@ -23,7 +30,10 @@ const reflect::TypeInfo& ParticleSystem::staticType() {
 
 ParticleSystem::ParticleSystem(const ParticleSystem& other)
     : Behaviour(other), duration(other.duration), loop(other.loop), playOnAwake(other.playOnAwake),
-      emissionEnabled(other.emissionEnabled), emissionRate(other.emissionRate) {}
+      emissionEnabled(other.emissionEnabled), emissionRate(other.emissionRate),
+      startLifetime(other.startLifetime), startSpeed(other.startSpeed), startSize(other.startSize),
+      startColor(other.startColor), gravityModifier(other.gravityModifier), coneAngle(other.coneAngle),
+      maxParticles(other.maxParticles) {}
 
 void ParticleSystem::play() {
     if (playing_) return;

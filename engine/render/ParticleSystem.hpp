@@ -5,6 +5,8 @@
 
 #include "core/Behaviour.hpp"
 
+#include <glm/glm.hpp>
+
 namespace hm {
 
 class ParticleSystem : public Behaviour {
@@ -23,6 +25,22 @@ public:
     bool emissionEnabled = true;
     /// Particles emitted per second while playing and emitting. [Limit: >= 0]
     float emissionRate = 10.0f;
+
+    // How the window renderer draws the particles (headless runs only carry these).
+    /// Seconds each particle lives. [Limit: > 0]
+    float startLifetime = 1.0f;
+    /// Initial speed, metres per second, along the object's +Y spread over a cone. [Limit: >= 0]
+    float startSpeed = 2.0f;
+    /// Width of each particle's square, metres. [Limit: > 0]
+    float startSize = 0.1f;
+    /// RGBA 0..1; particles fade out over their life.
+    glm::vec4 startColor{1.0f};
+    /// Multiple of gravity (9.81 m/s^2 down) that pulls the particles. Any value.
+    float gravityModifier = 0.0f;
+    /// Half-angle of the emission cone, degrees. [Limit: 0..180]
+    float coneAngle = 25.0f;
+    /// Most particles alive at once. [Limit: >= 0]
+    int maxParticles = 1000;
 
     /// Starts from the beginning; an effect that already plays continues.
     void play();

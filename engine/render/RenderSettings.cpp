@@ -1,0 +1,81 @@
+#include "render/RenderSettings.hpp"
+
+#include "core/World.hpp"
+#include "reflect/TypeInfo.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hm {
+
+const reflect::TypeInfo& RenderSettings::staticType() {
+    static const auto info = reflect::TypeBuilder<RenderSettings>("RenderSettings")
+                                 .field("ambientLight", &RenderSettings::ambientLight)
+                                 .field("fog", &RenderSettings::fog)
+                                 .field("fogColor", &RenderSettings::fogColor)
+                                 .field("fogMode", &RenderSettings::fogMode)
+                                 .field("fogDensity", &RenderSettings::fogDensity)
+                                 .field("fogStartDistance", &RenderSettings::fogStartDistance)
+                                 .field("fogEndDistance", &RenderSettings::fogEndDistance)
+                                 .build();
+    return info;
+}
+
+RenderSettings::RenderSettings() {
+    setHooks(None);
+}
+
+RenderSettings::RenderSettings(const RenderSettings& other)
+    : Behaviour(other), ambientLight(other.ambientLight), fog(other.fog), fogColor(other.fogColor),
+      fogMode(other.fogMode), fogDensity(other.fogDensity), fogStartDistance(other.fogStartDistance),
+      fogEndDistance(other.fogEndDistance) {
+    setHooks(None);
+}
+
+float RenderSettings::visibility(float distance) const {
+    if (!fog) return 1.0f;
+    const float d = std::max(distance, 0.0f);
+    float v = 1.0f;
+    switch (fogMode) {
+    case FogMode::Linear: {
+        const float span = fogEndDistance - fogStartDistance;
+        // A zero or inverted span is a hard edge at the end distance, never a division by zero.
+        v = span > 0.0f ? (fogEndDistance - d) / span : (d < fogEndDistance ? 1.0f : 0.0f);
+        break;
+    }
+    case FogMode::Exponential:
+        v = std::exp(-std::max(fogDensity, 0.0f) * d);
+        break;
+    case FogMode::ExponentialSquared: {
+        const float x = std::max(fogDensity, 0.0f) * d;
+        v = std::exp(-x * x);
+        break;
+    }
+    }
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+RenderSettings* RenderSettings::find(World& world) {
+    for (auto* s : world.findObjectsOfType<RenderSettings>())
+        if (s->isActiveAndEnabled()) return s;
+    return nullptr;
+}
+
+const reflect::TypeInfo& ImageFill::staticType() {
+    static const auto info = reflect::TypeBuilder<ImageFill>("ImageFill")
+                                 .field("fillMethod", &ImageFill::fillMethod)
+                                 .field("fillClockwise", &ImageFill::fillClockwise)
+                                 .build();
+    return info;
+}
+
+ImageFill::ImageFill() {
+    setHooks(None);
+}
+
+ImageFill::ImageFill(const ImageFill& other)
+    : Behaviour(other), fillMethod(other.fillMethod), fillClockwise(other.fillClockwise) {
+    setHooks(None);
+}
+
+} // namespace hm

@@ -1,0 +1,523 @@
+// The window renderer, drawing into an offscreen SDL window: what ends up in the pixels.
+#include "app/Application.hpp"
+#include "core/World.hpp"
+#include "input/Input.hpp"
+#include "render/Light.hpp"
+#include "render/ParticleSystem.hpp"
+#include "render/Register.hpp"
+#include "render/window/WindowRenderer.hpp"
+#include "scene/SceneLoader.hpp"
+#include "ui/Graphic.hpp"
+#include "ui/Register.hpp"
+#include "xr/XrDevice.hpp"
+
+#include <SDL.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+namespace hm::render {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kW = 160, kH = 120;
+
+// A camera at the origin looking along +Z at a red unit box 3 m ahead, a blue background, and
+// whatever else the case adds (objects and assets, as scene-file JSON fragments).
+std::string sceneJson(const std::string& extraObjects = "", const std::string& extraAssets = "",
+                      const std::string& boxPosition = "[0, 0, 3]") {
+    return R"({ "scene": "T", "assets": {
+        "mesh:Box": { "shape": 0, "size": [1, 1, 1] },
+        "material:Red": { "color": [1, 0, 0, 1] } )" +
+           (extraAssets.empty() ? "" : ", " + extraAssets) + R"( },
+      "objects": [
+        { "id": "cam", "name": "Main Camera", "tag": "MainCamera",
+          "components": [ { "type": "Camera", "fields": { "backgroundColor": [0, 0, 1, 1], "fieldOfView": 60 } } ] },
+        { "id": "box", "name": "Box", "position": )" +
+           boxPosition + R"(,
+          "components": [ { "type": "MeshRenderer", "fields": { "mesh": "mesh:Box", "materials": ["material:Red"] } } ] } )" +
+           (extraObjects.empty() ? "" : ", " + extraObjects) + "] }";
+}
+
+// A directional light shining along +Z: from behind the camera onto the box's near face.
+const char* kSun =
+    R"({ "name": "Sun", "components": [ { "type": "Light", "fields": { "type": 0, "intensity": 1 } } ] })";
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Tests never need a display: SDL's offscreen driver renders through EGL.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        render::registerTypes(world.types());
+        ui::registerTypes(world.types());
+        WindowOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.hidden = true;
+        o.vsync = false;
+        auto opened = enableWindow(world, o);
+        if (!opened) GTEST_SKIP() << "no OpenGL 3.3 context can be created here (" << opened.error() << ")";
+        window = &world.service<WindowRenderer>();
+    }
+
+    void load(const std::string& json) {
+        auto s = scene::openSceneFromString(world, json, "test.scene.json");
+        ASSERT_TRUE(s.ok()) << s.error();
+    }
+
+    Pixels frames(int n = 2) {
+        for (int i = 0; i < n; ++i)
+            world.step(kDt);
+        auto p = window->readPixels();
+        EXPECT_TRUE(p.ok()) << p.error();
+        return p.ok() ? std::move(p).value() : Pixels{};
+    }
+
+    World world;
+    WindowRenderer* window = nullptr;
+};
+
+bool reddish(glm::u8vec4 c) {
+    return c.r > 100 && c.r > 2 * c.g && c.r > 2 * c.b;
+}
+bool near(glm::u8vec4 c, glm::u8vec4 want, int tolerance = 3) {
+    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
+           std::abs(c.b - want.b) <= tolerance;
+}
+std::string str(glm::u8vec4 c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+// Pixels in a rectangle (rows from the top) that differ from `background`.
+int countDifferent(const Pixels& p, glm::ivec2 from, glm::ivec2 to, glm::u8vec4 background) {
+    int n = 0;
+    for (int y = from.y; y < to.y; ++y)
+        for (int x = from.x; x < to.x; ++x)
+            if (!near(p.at(x, y), background, 8)) ++n;
+    return n;
+}
+
+// ---- meshes, camera, fog ---------------------------------------------------------------------
+
+TEST_F(WindowTest, ARedBoxAheadFillsTheCentreAndTheCornersShowTheBackground) {
+    load(sceneJson(kSun));
+    const Pixels p = frames();
+    ASSERT_EQ(p.width, kW);
+    ASSERT_EQ(p.height, kH);
+    EXPECT_TRUE(reddish(p.at(kW / 2, kH / 2))) << str(p.at(kW / 2, kH / 2));
+    for (auto [x, y] : {std::pair{0, 0}, {kW - 1, 0}, {0, kH - 1}, {kW - 1, kH - 1}})
+        EXPECT_TRUE(near(p.at(x, y), {0, 0, 255, 255})) << x << "," << y << " " << str(p.at(x, y));
+    EXPECT_EQ(window->framesDrawn(), 2u);
+}
+
+struct SideCase {
+    const char* name;
+    const char* boxPosition;
+    bool inLeftHalf, inRightHalf, inTopHalf;
+};
+
+// +X is to the right of the view and +Y up, as in the scene's own axes (a mirrored view would
+// swap them).
+class WindowSides : public WindowTest, public ::testing::WithParamInterface<SideCase> {};
+
+TEST_P(WindowSides, ObjectsAppearOnTheSideTheyAre) {
+    const auto& c = GetParam();
+    load(sceneJson(kSun, "", c.boxPosition));
+    const Pixels p = frames();
+    const glm::u8vec4 bg{0, 0, 255, 255};
+    EXPECT_EQ(countDifferent(p, {0, 0}, {kW / 2 - 4, kH}, bg) > 50, c.inLeftHalf);
+    EXPECT_EQ(countDifferent(p, {kW / 2 + 4, 0}, {kW, kH}, bg) > 50, c.inRightHalf);
+    EXPECT_EQ(countDifferent(p, {0, 0}, {kW, kH / 2 - 4}, bg) > 50, c.inTopHalf);
+}
+
+const SideCase kSides[] = {
+    {"right", "[1.5, 0, 4]", false, true, true},
+    {"left", "[-1.5, 0, 4]", true, false, true},
+    {"above", "[0, 1.2, 4]", true, true, true},
+    {"below", "[0, -1.2, 4]", true, true, false},
+    {"behind the camera", "[0, 0, -3]", false, false, false},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowSides, ::testing::ValuesIn(kSides), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+struct FogCase {
+    const char* name;
+    const char* settings; // RenderSettings fields
+    bool centreRed;       // the box 2.5 m away still shows
+    bool cornerFog;       // the empty view shows the fog colour instead of the background
+};
+
+class WindowFog : public WindowTest, public ::testing::WithParamInterface<FogCase> {};
+
+TEST_P(WindowFog, FogFadesWithDistanceAndColoursTheSky) {
+    const auto& c = GetParam();
+    load(sceneJson(std::string(kSun) +
+                   R"(, { "name": "Look", "components": [ { "type": "RenderSettings", "fields": )" +
+                   c.settings + " } ] }"));
+    const Pixels p = frames();
+    const glm::u8vec4 centre = p.at(kW / 2, kH / 2), corner = p.at(0, 0);
+    EXPECT_EQ(reddish(centre), c.centreRed) << str(centre);
+    EXPECT_EQ(near(corner, {0, 255, 0, 255}), c.cornerFog) << str(corner);
+    if (!c.centreRed) EXPECT_TRUE(near(centre, {0, 255, 0, 255}, 12)) << "drowned in fog " << str(centre);
+}
+
+const FogCase kFog[] = {
+    {"off", R"({ "fog": false, "fogColor": [0, 1, 0, 1] })", true, false},
+    {"light exponential squared",
+     R"({ "fog": true, "fogColor": [0, 1, 0, 1], "fogMode": 3, "fogDensity": 0.02 })", true, true},
+    {"dense exponential", R"({ "fog": true, "fogColor": [0, 1, 0, 1], "fogMode": 2, "fogDensity": 5 })",
+     false, true},
+    {"linear, box past the end",
+     R"({ "fog": true, "fogColor": [0, 1, 0, 1], "fogMode": 1, "fogStartDistance": 0.5,
+        "fogEndDistance": 2 })",
+     false, true},
+    {"linear, box before the start",
+     R"({ "fog": true, "fogColor": [0, 1, 0, 1], "fogMode": 1, "fogStartDistance": 10, "fogEndDistance": 20 })",
+     true, true},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowFog, ::testing::ValuesIn(kFog), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+struct LightCase {
+    const char* name;
+    const char* light; // a light object, or "" for none
+    bool brighter;     // than ambient light alone
+};
+
+class WindowLights : public WindowTest, public ::testing::WithParamInterface<LightCase> {};
+
+TEST_P(WindowLights, LightsReachTheBoxOnlyWhereTheyShine) {
+    const auto& c = GetParam();
+    const std::string dark =
+        R"({ "name": "Look", "components": [ { "type": "RenderSettings", "fields": { "ambientLight": [0.2, 0.2, 0.2, 1] } } ] })";
+    load(sceneJson(dark + (std::string(c.light).empty() ? "" : ", " + std::string(c.light))));
+    const int red = frames().at(kW / 2, kH / 2).r;
+    const int ambientOnly = static_cast<int>(0.2f * 255);
+    if (c.brighter)
+        EXPECT_GT(red, ambientOnly + 40) << c.name;
+    else
+        EXPECT_NEAR(red, ambientOnly, 6) << c.name;
+}
+
+const LightCase kLights[] = {
+    {"no light", "", false},
+    {"directional towards the box",
+     R"({ "name": "L", "components": [ { "type": "Light", "fields": { "type": 0 } } ] })", true},
+    {"directional away from the box",
+     R"({ "name": "L", "rotation": [0, 180, 0], "components": [ { "type": "Light", "fields": { "type": 0 } } ] })",
+     false},
+    {"point light in range", R"({ "name": "L", "position": [0, 0, 1],
+        "components": [ { "type": "Light", "fields": { "type": 1, "range": 10, "intensity": 2 } } ] })",
+     true},
+    {"point light out of range", R"({ "name": "L", "position": [0, 0, 1],
+        "components": [ { "type": "Light", "fields": { "type": 1, "range": 0.5, "intensity": 2 } } ] })",
+     false},
+    {"spot light aimed at the box", R"({ "name": "L", "position": [0, 0, 0.5],
+        "components": [ { "type": "Light", "fields": { "type": 2, "range": 20, "intensity": 3, "spotAngle": 40 } } ] })",
+     true},
+    {"spot light aimed aside", R"({ "name": "L", "position": [0, 0, 0.5], "rotation": [0, 90, 0],
+        "components": [ { "type": "Light", "fields": { "type": 2, "range": 20, "intensity": 3, "spotAngle": 40 } } ] })",
+     false},
+    {"switched-off light",
+     R"({ "name": "L", "active": false, "components": [ { "type": "Light", "fields": { "type": 0 } } ] })",
+     false},
+    {"zero intensity",
+     R"({ "name": "L", "components": [ { "type": "Light", "fields": { "type": 0, "intensity": 0 } } ] })",
+     false},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowLights, ::testing::ValuesIn(kLights), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+TEST_F(WindowTest, EmissionShowsOnlyWithItsKeyword) {
+    const std::string glow =
+        R"("material:Glow": { "color": [0, 0, 0, 1], "emissionColor": [0, 1, 0, 1], "keywords": ["_EMISSION"] },
+                                "material:Off": { "color": [0, 0, 0, 1], "emissionColor": [0, 1, 0, 1] })";
+    const std::string objs =
+        R"({ "name": "G", "position": [-0.8, 0, 3], "components": [ { "type": "MeshRenderer",
+            "fields": { "mesh": "mesh:Box", "materials": ["material:Glow"] } } ] },
+        { "name": "O", "position": [0.8, 0, 3], "components": [ { "type": "MeshRenderer",
+            "fields": { "mesh": "mesh:Box", "materials": ["material:Off"] } } ] })";
+    load(sceneJson(objs, glow, "[0, 0, -5]"));
+    const Pixels p = frames();
+    const glm::u8vec4 left = p.at(kW / 2 - 30, kH / 2), right = p.at(kW / 2 + 30, kH / 2);
+    EXPECT_GT(left.g, 200) << str(left);
+    EXPECT_LT(right.g, 80) << str(right);
+}
+
+TEST_F(WindowTest, ABrokenInlineMeshIsReportedAndSkipped) {
+    world.log().capture();
+    load(sceneJson(
+        std::string(kSun) +
+            R"(, { "name": "Bad", "components": [ { "type": "MeshRenderer", "fields": { "mesh": "mesh:Bad" } } ] })",
+        R"("mesh:Bad": { "shape": 5, "vertices": [[0,0,0],[1,0,0],[0,1,0]], "indices": [0, 1, 7] })"));
+    const Pixels p = frames(3);
+    EXPECT_TRUE(reddish(p.at(kW / 2, kH / 2))) << "the rest still draws";
+    int warnings = 0;
+    for (const auto& t : world.log().texts())
+        if (t.find("mesh 'Bad'") != std::string::npos && t.find("index 2 is 7") != std::string::npos)
+            ++warnings;
+    EXPECT_EQ(warnings, 1) << "reported once, not every frame";
+}
+
+// ---- particles -------------------------------------------------------------------------------
+
+TEST_F(WindowTest, ParticlesShowWhilePlayingAndVanishWhenStopped) {
+    load(sceneJson(
+        R"({ "name": "Fx", "position": [0, 0, 2], "rotation": [-90, 0, 0], "components": [ { "type": "ParticleSystem",
+        "fields": { "playOnAwake": false, "emissionRate": 200, "startSize": 0.3, "startSpeed": 0.5, "startLifetime": 2,
+                    "startColor": [1, 1, 0, 1] } } ] })",
+        "", "[0, 0, -5]"));
+    const glm::u8vec4 bg{0, 0, 255, 255};
+    EXPECT_EQ(countDifferent(frames(3), {0, 0}, {kW, kH}, bg), 0) << "not playing yet";
+    world.find("Fx")->getComponent<ParticleSystem>()->play();
+    const int shown = countDifferent(frames(20), {0, 0}, {kW, kH}, bg);
+    EXPECT_GT(shown, 100);
+    world.find("Fx")->getComponent<ParticleSystem>()->stop();
+    EXPECT_EQ(countDifferent(frames(1), {0, 0}, {kW, kH}, bg), 0);
+}
+
+// ---- UI overlay ------------------------------------------------------------------------------
+
+std::string canvasJson(const std::string& children) {
+    return R"({ "scene": "U", "objects": [ { "id": "c", "name": "Canvas",
+        "components": [ { "type": "Canvas", "fields": { "renderMode": 0 } } ], "children": [ )" +
+           children + "] } ] }";
+}
+
+TEST_F(WindowTest, TextDrawsGlyphPixelsInsideItsRectOnly) {
+    load(canvasJson(R"({ "name": "Label", "components": [
+        { "type": "RectTransform", "fields": { "sizeDelta": [120, 40] } },
+        { "type": "Text", "fields": { "text": "HELLO", "fontSize": 24, "color": [1, 1, 1, 1] } } ] })"));
+    const Pixels p = frames();
+    const glm::u8vec4 black{0, 0, 0, 255};
+    // The rect is centred: x 20..140, y 40..80.
+    const int inside = countDifferent(p, {20, 40}, {140, 80}, black);
+    EXPECT_GT(inside, 80) << "glyphs drawn";
+    EXPECT_LT(inside, 120 * 40 / 2) << "letters, not a filled box";
+    EXPECT_EQ(countDifferent(p, {0, 0}, {kW, 36}, black), 0) << "nothing above the rect";
+    EXPECT_EQ(countDifferent(p, {0, 84}, {kW, kH}, black), 0) << "nothing below the rect";
+}
+
+struct FillCase {
+    const char* name;
+    const char* style; // ImageFill component, or ""
+    float amount;
+    // Which quarters of the 80x80 image are filled: top-left, top-right, bottom-left, bottom-right.
+    bool tl, tr, bl, br;
+};
+
+class WindowFill : public WindowTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(WindowFill, ImagesShowTheirFillAmount) {
+    const auto& c = GetParam();
+    load(canvasJson(std::string(R"({ "name": "Bar", "components": [
+        { "type": "RectTransform", "fields": { "sizeDelta": [80, 80] } },
+        { "type": "Image", "fields": { "color": [0, 1, 0, 1] } } )") +
+                    (std::string(c.style).empty() ? "" : ", " + std::string(c.style)) + "] }"));
+    world.find("Bar")->getComponent<ui::Image>()->setFillAmount(c.amount);
+    const Pixels p = frames();
+    // The image spans x 40..120, y 20..100 (rows from the top); sample each quarter's middle.
+    auto filled = [&](int x, int y) { return p.at(x, y).g > 200; };
+    EXPECT_EQ(filled(60, 40), c.tl) << "top-left";
+    EXPECT_EQ(filled(100, 40), c.tr) << "top-right";
+    EXPECT_EQ(filled(60, 80), c.bl) << "bottom-left";
+    EXPECT_EQ(filled(100, 80), c.br) << "bottom-right";
+    EXPECT_FALSE(filled(20, 60)) << "outside the image";
+}
+
+const FillCase kFills[] = {
+    {"full", "", 1.0f, true, true, true, true},
+    {"horizontal half", "", 0.5f, true, false, true, false},
+    {"empty", "", 0.0f, false, false, false, false},
+    {"vertical half", R"({ "type": "ImageFill", "fields": { "fillMethod": 1 } })", 0.5f, false, false, true,
+     true},
+    {"radial quarter clockwise", R"({ "type": "ImageFill", "fields": { "fillMethod": 2 } })", 0.25f, false,
+     true, false, false},
+    {"radial quarter counter-clockwise",
+     R"({ "type": "ImageFill", "fields": { "fillMethod": 2, "fillClockwise": false } })", 0.25f, true, false,
+     false, false},
+    {"radial three quarters", R"({ "type": "ImageFill", "fields": { "fillMethod": 2 } })", 0.75f, false, true,
+     true, true},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowFill, ::testing::ValuesIn(kFills), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+// ---- stereo ----------------------------------------------------------------------------------
+
+TEST_F(WindowTest, StereoDrawsTwoEyesSideBySide) {
+    load(sceneJson(kSun));
+    const Pixels mono = frames();
+    EXPECT_TRUE(reddish(mono.at(kW / 2, kH / 2)));
+
+    auto& xr = world.service<XrDevice>();
+    xr.loadDevice(XrDevice::kCardboard);
+    xr.setEnabled(true);
+    const Pixels stereo = frames(2);
+    EXPECT_TRUE(reddish(stereo.at(kW / 4, kH / 2))) << "left eye " << str(stereo.at(kW / 4, kH / 2));
+    EXPECT_TRUE(reddish(stereo.at(3 * kW / 4, kH / 2))) << "right eye " << str(stereo.at(3 * kW / 4, kH / 2));
+    EXPECT_TRUE(near(stereo.at(kW / 2, kH / 2), {0, 0, 0, 255})) << "the lens edge between the eyes is black";
+    EXPECT_TRUE(near(stereo.at(0, 0), {0, 0, 0, 255})) << "so are the lens corners";
+
+    xr.setEnabled(false);
+    EXPECT_TRUE(reddish(frames(1).at(kW / 2, kH / 2))) << "back to one view";
+}
+
+TEST_F(WindowTest, TheHeadPoseTurnsTheViewInStereo) {
+    load(sceneJson(kSun));
+    auto& xr = world.service<XrDevice>();
+    xr.loadDevice(XrDevice::kCardboard);
+    xr.setEnabled(true);
+    xr.setHeadPose({0, 90, 0}); // looking right, away from the box
+    const Pixels p = frames(2);
+    EXPECT_FALSE(reddish(p.at(kW / 4, kH / 2)));
+    EXPECT_FALSE(reddish(p.at(3 * kW / 4, kH / 2)));
+}
+
+// ---- window events ---------------------------------------------------------------------------
+
+TEST_F(WindowTest, KeysMouseAndCloseReachTheGame) {
+    auto& input = world.service<input::Input>();
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = 10;
+    click.button.y = 20;
+    SDL_PushEvent(&click);
+    world.step(kDt);
+    EXPECT_TRUE(input.getKeyDown("Escape"));
+    EXPECT_TRUE(input.getMouseButtonDown(0));
+    EXPECT_EQ(input.mousePosition(), glm::vec2(10, kH - 20)) << "origin bottom-left";
+
+    key.type = SDL_KEYUP;
+    SDL_PushEvent(&key);
+    world.step(kDt);
+    EXPECT_TRUE(input.getKeyUp("Escape"));
+    EXPECT_FALSE(world.service<Application>().quitRequested());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    world.step(kDt);
+    EXPECT_TRUE(world.service<Application>().quitRequested());
+}
+
+// ---- screenshots -----------------------------------------------------------------------------
+
+class Screenshots : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        dir = std::filesystem::path(HM_BINARY_DIR) / "test-screenshots" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(Screenshots, APngOfTheFrameIsWrittenAtItsGameTime) {
+    if (!window) return;
+    load(sceneJson(kSun));
+    world.log().capture();
+    const auto file = (dir / "shot.png").string();
+    scheduleScreenshot(world, 0.1, file);
+    for (int i = 0; i < 5; ++i)
+        world.step(kDt);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "not before its time";
+    for (int i = 0; i < 2; ++i)
+        world.step(kDt);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(window->pendingScreenshots(), 0u);
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(w, kW);
+    EXPECT_EQ(h, kH);
+    const unsigned char* c = data + ((kH / 2) * kW + kW / 2) * 4;
+    EXPECT_TRUE(reddish({c[0], c[1], c[2], c[3]}));
+    const unsigned char* top = data; // row 0 is the top of the view
+    EXPECT_TRUE(near({top[0], top[1], top[2], top[3]}, {0, 0, 255, 255}));
+    stbi_image_free(data);
+}
+
+TEST_F(Screenshots, AnUnwritablePathIsAnErrorAndLeavesNothingBehind) {
+    if (!window) return;
+    load(sceneJson());
+    world.log().capture();
+    const auto file = (dir / "missing-folder" / "shot.png").string();
+    world.step(kDt);
+    auto r = window->takeScreenshot(file);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().find(file), std::string::npos) << r.error();
+    scheduleScreenshot(world, 0.0, file);
+    world.step(kDt);
+    bool logged = false;
+    for (const auto& t : world.log().texts())
+        logged = logged || t.find("cannot write") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << "no partial file";
+}
+
+TEST(ScreenshotOption, TimeColonFile) {
+    struct Case {
+        const char* value;
+        bool ok;
+        double time;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"1.5:shot.png", true, 1.5, "shot.png"},
+        {"0:/tmp/a:b.png", true, 0.0, "/tmp/a:b.png"},
+        {"shot.png", false, 0, ""},
+        {"-1:shot.png", false, 0, ""},
+        {"soon:shot.png", false, 0, ""},
+        {"2:", false, 0, ""},
+        {"nan:x.png", false, 0, ""},
+    };
+    for (const auto& c : cases) {
+        auto r = parseScreenshotOption(c.value);
+        ASSERT_EQ(r.ok(), c.ok) << c.value;
+        if (!c.ok) {
+            EXPECT_NE(r.error().find(c.value), std::string::npos) << r.error();
+            continue;
+        }
+        EXPECT_EQ(r->first, c.time) << c.value;
+        EXPECT_EQ(r->second, c.file) << c.value;
+    }
+}
+
+TEST(WindowHeadless, ScreenshotsWithoutAWindowAreSkippedWithAWarning) {
+    World world;
+    world.log().capture();
+    scheduleScreenshot(world, 0.0, "never.png");
+    world.step(kDt);
+    EXPECT_FALSE(std::filesystem::exists("never.png"));
+    bool warned = false;
+    for (const auto& t : world.log().texts())
+        warned = warned || t.find("skipped") != std::string::npos;
+    EXPECT_TRUE(warned);
+}
+
+} // namespace
+} // namespace hm::render
