@@ -25,8 +25,8 @@ void MeleeAutoHit::onStart() {
 
 void MeleeAutoHit::onPhysicsStep() {
     if (moveMode != 1 || !cameraTransform) return;
-    auto found = world().service<PhysicsWorld>().raycast(cameraTransform->position(),
-                                                         cameraTransform->forward(), 2.0f);
+    auto found = world().service<PhysicsWorld>().raycast(
+        cameraTransform->position(), cameraTransform->forward(), 2.0f, kDefaultRaycastLayers);
     targetHit = found.has_value();
     HitInfo = found ? *found : RaycastHit{};
 }

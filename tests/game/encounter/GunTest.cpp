@@ -100,6 +100,25 @@ TEST(Gun, EmptyTriggerClicksAndReloadsOnlyWithReserve) {
     }
 }
 
+TEST(Gun, TheReloadHoldsThePlayerAndItsClip) {
+    Arena a;
+    holdStill(a);
+    a.step();
+    a.gun().BulletsCount = 0;
+    a.gun().capacity = 100;
+    a.input().setAxis("Vertical", 1.0f);
+    a.input().pressMouseButton(0);
+    a.step(2);
+    const glm::vec3 at = a.obj("Player").transform().position();
+    a.step(Arena::frames(1.7));
+    EXPECT_EQ(a.obj("Player").transform().position(), at) << "no movement during the reload";
+    EXPECT_TRUE(a.comp<anim::ClipPlayer>("PlayerBody").isPlaying("ReloadingM4"));
+    EXPECT_FALSE(a.comp<anim::ClipPlayer>("PlayerBody").isPlaying("Idle"));
+    a.step(Arena::frames(0.2));
+    EXPECT_GT(a.obj("Player").transform().position().z, at.z) << "moving again once the magazine is in";
+    EXPECT_EQ(a.gun().capacity, 0);
+}
+
 TEST(Gun, PressingAgainDuringAReloadDoesNotDoubleTheMagazine) {
     Arena a;
     holdStill(a);
@@ -114,6 +133,7 @@ TEST(Gun, PressingAgainDuringAReloadDoesNotDoubleTheMagazine) {
     }
     a.step(Arena::frames(2));
     EXPECT_EQ(a.plays("Click"), 3u);
+    EXPECT_EQ(a.plays("Reload"), 3u) << "the gun asks each time; PlayerControl serves one reload";
     EXPECT_EQ(a.gun().BulletsCount, 100);
     EXPECT_EQ(a.gun().capacity, 400);
 }

@@ -8,10 +8,13 @@
 #include "encounter/BottleSpawner.hpp"
 #include "encounter/BulletScript.hpp"
 #include "encounter/DestructibleProps.hpp"
+#include "encounter/MeleeAutoHit.hpp"
 #include "encounter/TriggererExplosion.hpp"
 #include "encounter/ZombieBottleLookBone.hpp"
+#include "foundation/PrefKeys.hpp"
 #include "physics/Collider.hpp"
 #include "physics/Rigidbody.hpp"
+#include "prefs/Prefs.hpp"
 #include "render/MeshRenderer.hpp"
 
 using namespace hm;
@@ -272,4 +275,25 @@ TEST(ZombieHealthBits, ClipSpeedsLookBoneAndSledgehammerWithoutReaction) {
     a.step(5);
     EXPECT_TRUE(a.life().receive) << "a sledgehammer zombie's ZombieLife does nothing";
     EXPECT_FALSE(a.logic().free) << "and never frees it";
+}
+
+TEST(MeleeProbe, ProbesTwoMetresAheadOnlyInGazeMode) {
+    struct Case {
+        int moveMode;
+        float zombieAt;
+        bool want;
+    };
+    for (const Case c : {Case{1, 1.5f, true}, Case{1, 4.0f, false}, Case{0, 1.5f, false}}) {
+        SCOPED_TRACE(std::to_string(c.moveMode) + " at " + std::to_string(c.zombieAt));
+        Arena a;
+        quietZombie(a);
+        a.world.service<Prefs>().setInt(std::string(prefkeys::kMoveMode), c.moveMode);
+        a.obj("Zombie").transform().setPosition({0, 0, c.zombieAt});
+        a.comp<NavAgent>("Zombie").warp({0, 0, c.zombieAt});
+        a.look(30, 0); // down towards the zombie's body
+        auto& probe = a.obj("Player").addComponent<MeleeAutoHit>();
+        a.step(3);
+        EXPECT_EQ(probe.moveMode, c.moveMode);
+        EXPECT_EQ(probe.targetHit, c.want);
+    }
 }

@@ -216,3 +216,43 @@ TEST(ZombieVoices, LoopNeverPicksTheAwakeningVoice) {
             EXPECT_FLOAT_EQ(e.volume, 0.45f);
         }
 }
+
+TEST(ZombieHit, OneHitWakesTheDormantZombieWhichIsFreedWhenTheReactionEnds) {
+    Arena a;
+    makeDormantFirstAction(a);
+    a.logic().RandomMoves = false;
+    a.step(3);
+    EXPECT_FALSE(a.logic().free) << "dormant";
+    a.life().receive = true; // one bullet hit
+    a.step();
+    EXPECT_TRUE(a.logic().ActivateActionAfterFirst) << "woke up";
+    EXPECT_TRUE(a.comp<anim::ClipPlayer>("Zombie").isPlaying("Hit")) << "and reacts at the same time";
+    EXPECT_FALSE(a.logic().free);
+    int frames = 0;
+    while (!a.logic().free && frames < 64 * 3) {
+        a.step();
+        ++frames;
+    }
+    EXPECT_TRUE(a.logic().free);
+    EXPECT_FALSE(a.comp<anim::ClipPlayer>("Zombie").isPlaying("Hit")) << "freed the frame the reaction ends";
+    EXPECT_TRUE(a.comp<NavAgent>("Zombie").enabled());
+}
+
+TEST(SharedRequests, AFlagRaisedTwiceIsServedOnce) {
+    Arena a;
+    a.logic().RandomMoves = false;
+    a.step();
+    auto& pc = a.pc();
+    pc.ActionNum = 1;
+    pc.nextAction = true;
+    pc.nextAction = true;
+    pc.idx_mus = 0;
+    pc.changeMusic = true;
+    pc.idx_mus = 1; // the last writer's index wins
+    pc.changeMusic = true;
+    const std::size_t routines = pc.runningRoutines();
+    a.step(2);
+    EXPECT_EQ(pc.runningRoutines(), routines + 1) << "one wave routine";
+    EXPECT_EQ(a.plays("Music0"), 0u);
+    EXPECT_EQ(a.plays("Music1"), 1u);
+}
