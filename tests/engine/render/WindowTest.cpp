@@ -521,3 +521,106 @@ TEST(WindowHeadless, ScreenshotsWithoutAWindowAreSkippedWithAWarning) {
 
 } // namespace
 } // namespace hm::render
+
+namespace hm::render {
+namespace {
+
+// A small night scene with everything the renderer draws at once; the picture is kept in the
+// build folder for a person to look at.
+const char* kDemo = R"({ "scene": "Demo",
+  "assets": {
+    "mesh:Ground": { "shape": 3, "size": [40, 0, 40] },
+    "mesh:Box": { "shape": 0, "size": [1, 1, 1] },
+    "mesh:Ball": { "shape": 1, "size": [1, 1, 1] },
+    "mesh:Pill": { "shape": 2, "size": [0.8, 1.8, 0.8] },
+    "mesh:Drum": { "shape": 4, "size": [0.8, 1.0, 0.8] },
+    "material:Mud": { "color": [0.35, 0.3, 0.25, 1] },
+    "material:Crate": { "color": [0.7, 0.45, 0.2, 1] },
+    "material:Skin": { "color": [0.4, 0.55, 0.35, 1] },
+    "material:Steel": { "color": [0.6, 0.6, 0.7, 1] },
+    "material:Lamp": { "color": [0.1, 0.1, 0.1, 1], "emissionColor": [1, 0.8, 0.4, 1], "keywords": ["_EMISSION"] },
+    "material:Glass": { "color": [0.3, 0.6, 1.0, 0.4] }
+  },
+  "objects": [
+    { "id": "cam", "name": "Main Camera", "tag": "MainCamera", "position": [0, 1.7, -4], "rotation": [10, 0, 0],
+      "components": [ { "type": "Camera", "fields": { "fieldOfView": 60 } },
+                      { "type": "Light", "fields": { "type": 2, "range": 25, "intensity": 2.5, "spotAngle": 35 } } ] },
+    { "name": "Night", "components": [ { "type": "RenderSettings", "fields": { "ambientLight": [0.12, 0.12, 0.18, 1],
+        "fog": true, "fogColor": [0.05, 0.07, 0.12, 1], "fogMode": 3, "fogDensity": 0.06 } } ] },
+    { "name": "Moon", "rotation": [40, 30, 0], "components": [ { "type": "Light", "fields": { "type": 0, "intensity": 0.35,
+        "color": [0.6, 0.7, 1, 1] } } ] },
+    { "name": "Ground", "components": [ { "type": "MeshRenderer", "fields": { "mesh": "mesh:Ground", "materials": ["material:Mud"] } } ] },
+    { "name": "Crate", "position": [-1.6, 0.5, 2], "rotation": [0, 25, 0],
+      "components": [ { "type": "MeshRenderer", "fields": { "mesh": "mesh:Box", "materials": ["material:Crate"] } } ] },
+    { "name": "Zombie", "position": [0.2, 0.9, 3.5],
+      "components": [ { "type": "MeshRenderer", "fields": { "mesh": "mesh:Pill", "materials": ["material:Skin"] } } ],
+      "children": [ { "name": "Head", "position": [0, 1.15, 0], "scale": [0.5, 0.5, 0.5],
+        "components": [ { "type": "MeshRenderer", "fields": { "mesh": "mesh:Ball", "materials": ["material:Skin"] } } ] } ] },
+    { "name": "Drum", "position": [1.8, 0.5, 2.5],
+      "components": [ { "type": "MeshRenderer", "fields": { "mesh": "mesh:Drum", "materials": ["material:Steel"] } } ] },
+    { "name": "Window", "position": [-0.8, 1.2, 1.0], "scale": [0.8, 0.8, 0.05],
+      "components": [ { "type": "MeshRenderer", "fields": { "mesh": "mesh:Box", "materials": ["material:Glass"] } } ] },
+    { "name": "Fire", "position": [3.4, 0.1, 4.2],
+      "components": [ { "type": "Light", "fields": { "type": 1, "range": 6, "intensity": 2, "color": [1, 0.5, 0.1, 1] } } ],
+      "children": [
+        { "name": "Flames", "rotation": [-90, 0, 0], "components": [ { "type": "ParticleSystem", "fields": {
+            "emissionRate": 120, "startLifetime": 0.8, "startSpeed": 1.5, "startSize": 0.25, "coneAngle": 15,
+            "startColor": [1, 0.6, 0.1, 0.9] } } ] },
+        { "name": "Ember", "position": [0, 0.1, 0], "scale": [0.3, 0.2, 0.3],
+          "components": [ { "type": "MeshRenderer", "fields": { "mesh": "mesh:Ball", "materials": ["material:Lamp"] } } ] } ] },
+    { "name": "Sign", "position": [-2.5, 1.6, 4], "rotation": [0, -20, 0], "scale": [0.01, 0.01, 0.01],
+      "components": [ { "type": "Canvas", "fields": { "renderMode": 1 } },
+                      { "type": "RectTransform", "fields": { "sizeDelta": [140, 50] } },
+                      { "type": "Image", "fields": { "color": [0.1, 0.1, 0.1, 0.8] } } ],
+      "children": [ { "name": "SignText", "components": [ { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } },
+        { "type": "Text", "fields": { "text": "SAFE HOUSE", "fontSize": 20, "color": [1, 0.9, 0.6, 1] } } ] } ] },
+    { "name": "HUD", "components": [ { "type": "Canvas", "fields": { "renderMode": 0 } } ], "children": [
+      { "name": "HealthBack", "components": [
+          { "type": "RectTransform", "fields": { "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+                                                 "anchoredPosition": [16, -16], "sizeDelta": [200, 18] } },
+          { "type": "Image", "fields": { "color": [0.2, 0, 0, 0.8] } } ] },
+      { "name": "Health", "components": [
+          { "type": "RectTransform", "fields": { "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+                                                 "anchoredPosition": [16, -16], "sizeDelta": [200, 18] } },
+          { "type": "Image", "fields": { "color": [0.8, 0.1, 0.1, 1] } } ] },
+      { "name": "Wave", "components": [
+          { "type": "RectTransform", "fields": { "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+                                                 "anchoredPosition": [-16, -10], "sizeDelta": [200, 40] } },
+          { "type": "Text", "fields": { "text": "Wave 1 - Kills: 7", "fontSize": 22, "color": [1, 1, 1, 1] } } ] },
+      { "name": "Gaze", "components": [
+          { "type": "RectTransform", "fields": { "sizeDelta": [40, 40] } },
+          { "type": "Image", "fields": { "color": [1, 1, 1, 0.9] } },
+          { "type": "ImageFill", "fields": { "fillMethod": 2 } } ] } ] }
+  ] })";
+
+TEST_F(WindowTest, DemoSceneSavesAPicture) {
+    // A bigger window than the other cases: this one is for looking at.
+    window->close();
+    WindowOptions o;
+    o.width = 640;
+    o.height = 360;
+    o.hidden = true;
+    o.vsync = false;
+    ASSERT_TRUE(window->open(o).ok());
+    load(kDemo);
+    world.find("HUD/Health")->getComponent<ui::Image>()->setFillAmount(0.7f);
+    world.find("HUD/Gaze")->getComponent<ui::Image>()->setFillAmount(0.6f);
+    world.log().capture();
+    const auto file = (std::filesystem::path(HM_BINARY_DIR) / "render-demo.png").string();
+    scheduleScreenshot(world, 0.5, file);
+    const Pixels p = frames(40);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(world.log().texts().empty() || world.log().texts().back().find("screenshot written") != std::string::npos);
+    // The health bar's filled part is red, its empty part the dark back.
+    EXPECT_GT(p.at(16 + 70, 16 + 9).r, 150);
+    EXPECT_LT(p.at(16 + 190, 16 + 9).r, 100);
+
+    auto& xr = world.service<XrDevice>();
+    xr.loadDevice(XrDevice::kCardboard);
+    xr.setEnabled(true);
+    frames(2);
+    EXPECT_TRUE(window->takeScreenshot((std::filesystem::path(HM_BINARY_DIR) / "render-demo-stereo.png").string()).ok());
+}
+
+} // namespace
+} // namespace hm::render
