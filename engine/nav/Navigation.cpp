@@ -550,8 +550,10 @@ const std::vector<glm::vec3>& Navigation::focusPoints() const {
     return impl_->focus;
 }
 
-// The step interval an agent at `at` should have, with some hysteresis against `current`
-// so one standing on a boundary does not flip every step.
+// The step interval an agent at `at` should have, with some hysteresis against its current one
+// so an agent on a boundary does not flip every step. Only agents already walking at half
+// their speed or more go coarser: one starting off (or held up in a jam) keeps full-rate
+// acceleration and avoidance.
 int Navigation::wantedInterval(const NavAgent& a, const float* at) const {
     const float edge = crowdSettings_.lodDistance;
     const int most = crowdSettings_.lodMaxInterval;
@@ -576,7 +578,11 @@ int Navigation::wantedInterval(const NavAgent& a, const float* at) const {
     const int nearer = level(d2);
     if (nearer < a.stepInterval_) return nearer;
     const int farther = level(d2 / (1.1f * 1.1f)); // coarsen only 10% past the edge
-    return std::max(farther, a.stepInterval_);
+    if (farther <= a.stepInterval_) return a.stepInterval_;
+    const float cruise = 0.5f * (a.isStopped_ ? 0.0f : a.speed_);
+    const glm::vec2 v(a.stepVelocity_.x, a.stepVelocity_.z);
+    if (!(cruise > 0) || glm::dot(v, v) < cruise * cruise) return a.stepInterval_;
+    return farther;
 }
 
 void Navigation::setInterval(NavAgent& a, int interval) {
@@ -706,27 +712,24 @@ void Navigation::followCrowd(float dt) {
         const dtCrowdAgent* ag = crowd.getAgent(a->slot_);
         Transform& tf = a->transform();
         const int interval = a->stepInterval_;
-        const bool stepped = interval == 1 || stepsOn(frame, a->slot_, interval);
-        if (stepped) {
-            a->stepVelocity_ = toVec(ag->vel) / static_cast<float>(interval);
+        const unsigned since =
+            (frame - static_cast<unsigned>(a->slot_)) & static_cast<unsigned>(interval - 1);
+        const bool stepped = since == 0;
+        if (interval == 1) {
+            a->stepVelocity_ = toVec(ag->vel);
             tf.setPosition(toVec(ag->npos));
         } else {
-            // Between steps: carry on at the last step's velocity so motion stays smooth.
-            const unsigned since =
-                (frame - static_cast<unsigned>(a->slot_)) & static_cast<unsigned>(interval - 1);
-            tf.setPosition(toVec(ag->npos) + a->stepVelocity_ * (dt * static_cast<float>(since)));
+            // A step of k frames puts the agent where it will be shown k-1 frames later: until
+            // then the Transform walks there at the step's velocity, one frame's worth a frame.
+            if (stepped) a->stepVelocity_ = toVec(ag->vel) / static_cast<float>(interval);
+            const auto behind = static_cast<float>(static_cast<unsigned>(interval - 1) - since);
+            tf.setPosition(toVec(ag->npos) - a->stepVelocity_ * (dt * behind));
         }
 
         const glm::vec2 v(a->stepVelocity_.x, a->stepVelocity_.z);
         if (a->angularSpeed_ > 0 && glm::dot(v, v) > 1e-4f) turnToward(*a, tf, v, dt);
 
         if (!stepped) continue;
-        if (interval > 1 || crowdSettings_.lodDistance > 0) {
-            const int wanted = wantedInterval(*a, ag->npos);
-            // Coarser only on a frame the coarser schedule steps it too, so the gap to its next
-            // step matches what that step covers.
-            if (wanted < interval || stepsOn(frame, a->slot_, wanted)) setInterval(*a, wanted);
-        }
         if (a->arrived_) separateStacked(a->slot_, crowd);
         if (!a->hasDestination_ || a->arrived_ || a->retargetQueued_ ||
             ag->targetState != DT_CROWDAGENT_TARGET_VALID)
@@ -773,9 +776,20 @@ void Navigation::beforeUpdate(float dt) {
     // Far agents not due this frame sit the step out: the crowd skips non-walking agents but
     // keeps them in its neighbour grid, so the others still avoid and push against them.
     impl_->parked.clear();
+    const bool lod = crowdSettings_.lodDistance > 0 && crowdSettings_.lodMaxInterval > 1;
     for (NavAgent* a : impl_->agents) {
-        if (a->slot_ < 0 || a->stepInterval_ == 1 || stepsOn(impl_->frame, a->slot_, a->stepInterval_))
+        if (a->slot_ < 0) continue;
+        const int interval = a->stepInterval_;
+        if (interval == 1 || stepsOn(impl_->frame, a->slot_, interval)) {
+            // Due now: the interval may change, and then applies from this step on, since a
+            // step covers the frames up to the next one. A finer schedule always steps on the
+            // coarser one's frames; a coarser one waits for a frame of its own.
+            if (!lod && interval == 1) continue;
+            const int wanted = lod ? wantedInterval(*a, impl_->crowd->getAgent(a->slot_)->npos) : 1;
+            if (wanted < interval || (wanted > interval && stepsOn(impl_->frame, a->slot_, wanted)))
+                setInterval(*a, wanted);
             continue;
+        }
         dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a->slot_);
         if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
         ag->state = DT_CROWDAGENT_STATE_OFFMESH;
