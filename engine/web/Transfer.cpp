@@ -29,6 +29,115 @@ constexpr std::int64_t kActivityStride = 1 << 20;
 constexpr std::int64_t kFlushStride = 4 << 20;
 } // namespace
 
+// SHA-256 on a thread of its own, fed copies of what the transfer thread wrote. A single download
+// then runs at the speed of receive+write rather than receive+write+hash (the digest costs about
+// as much per byte as the other two together). The copy is cheap next to the digest, and the few
+// chunks in flight bound the memory: the producer waits when the hasher falls behind.
+class HashPipe {
+public:
+    HashPipe() : thread_([this] { run(); }) {}
+    ~HashPipe() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    HashPipe(const HashPipe&) = delete;
+    HashPipe& operator=(const HashPipe&) = delete;
+
+    /// Adds bytes to the digest (copied; returns once they are queued).
+    void update(const char* data, std::size_t n) {
+        while (n > 0) {
+            Slot& slot = fillSlot();
+            const std::size_t take = std::min(n, kChunk - slot.size);
+            std::memcpy(slot.bytes.get() + slot.size, data, take);
+            slot.size += take;
+            data += take;
+            n -= take;
+            if (slot.size == kChunk) push();
+        }
+    }
+    /// The digest of everything added since the last reset; starts a new one.
+    std::string finishHex() {
+        if (filling_ && slots_[filling_index()].size > 0) push();
+        drain();
+        std::string hex = hash_.finishHex();
+        hash_.reset();
+        return hex;
+    }
+    /// Forgets everything added so far.
+    void reset() {
+        if (filling_) slots_[filling_index()].size = 0;
+        drain();
+        hash_.reset();
+    }
+
+private:
+    static constexpr std::size_t kChunk = 512 << 10;
+    static constexpr std::size_t kSlots = 4;
+    struct Slot {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
+
+    // Slots [head_, head_ + queued_) wait for (or are in) the digest; the producer fills the one
+    // after them, which the hasher never touches.
+    std::size_t filling_index() const { return (head_ + queued_) % kSlots; }
+
+    Slot& fillSlot() {
+        if (!filling_) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return queued_ < kSlots; });
+            filling_ = true;
+            Slot& slot = slots_[(head_ + queued_) % kSlots];
+            if (!slot.bytes) slot.bytes = std::make_unique<char[]>(kChunk);
+            slot.size = 0;
+            return slot;
+        }
+        std::lock_guard lock(mutex_);
+        return slots_[filling_index()];
+    }
+    void push() {
+        {
+            std::lock_guard lock(mutex_);
+            ++queued_;
+            filling_ = false;
+        }
+        changed_.notify_all();
+    }
+    void drain() {
+        std::unique_lock lock(mutex_);
+        filling_ = false;
+        changed_.wait(lock, [&] { return queued_ == 0; });
+    }
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [&] { return stop_ || queued_ > 0; });
+            if (queued_ == 0) return; // stopping, nothing left
+            Slot& slot = slots_[head_];
+            lock.unlock();
+            hash_.update(slot.bytes.get(), slot.size);
+            lock.lock();
+            head_ = (head_ + 1) % kSlots;
+            --queued_;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Slot slots_[kSlots];
+    std::size_t head_ = 0;
+    std::size_t queued_ = 0;
+    bool filling_ = false; // producer side only, but read under the lock for clarity
+    bool stop_ = false;
+    Sha256 hash_; // the hasher's while anything is queued; the producer's once drained
+    std::thread thread_;
+};
+
 // The state of one transfer while a worker runs it.
 struct TransferRun {
     TransferPool& pool;
@@ -37,11 +146,14 @@ struct TransferRun {
     CURL* easy;
     const std::atomic<bool>& stopping;
 
-    TransferRun(TransferPool& p, Transfer& tr, const TransferRequest& r, CURL* e, const std::atomic<bool>& s)
-        : pool(p), t(tr), req(r), easy(e), stopping(s) {}
+    TransferRun(TransferPool& p, Transfer& tr, const TransferRequest& r, CURL* e, const std::atomic<bool>& s,
+                HashPipe& h)
+        : pool(p), t(tr), req(r), easy(e), stopping(s), hash(h) {
+        hash.reset(); // whatever an earlier, failed transfer left queued
+    }
 
     int fd = -1;
-    Sha256 hash;
+    HashPipe& hash;
     std::int64_t offset = 0;
     bool checkedStatus = false;
     bool discarding = false;
@@ -253,8 +365,11 @@ struct TransferRun {
             if (req.maxBytesPerSecond > 0)
                 curl_easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE,
                                  static_cast<curl_off_t>(req.maxBytesPerSecond));
-            if (offset > 0)
-                curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(offset));
+            // A plain Range header rather than curl's resume option: with the latter curl gives up
+            // on a server that answers 200 with the whole file, and the part on disk would make
+            // every later attempt fail the same way. Here checkStatus() starts the file over.
+            const std::string range = std::to_string(offset) + "-";
+            if (offset > 0) curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
             res = curl_easy_perform(easy);
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &t.responseCode_);
             if (!checkedStatus && res == CURLE_OK) checkStatus(); // an empty body still has a status
@@ -395,6 +510,7 @@ void TransferPool::waitForActivity(std::chrono::milliseconds timeout) {
 
 void TransferPool::workerLoop() {
     CURL* easy = curl_easy_init();
+    HashPipe hash;
     while (true) {
         std::shared_ptr<Transfer> t;
         {
@@ -405,7 +521,7 @@ void TransferPool::workerLoop() {
             queue_.pop_front();
             ++running_;
         }
-        TransferRun run{*this, *t, t->request_, easy, stoppingFlag_};
+        TransferRun run{*this, *t, t->request_, easy, stoppingFlag_, hash};
         run.execute();
         {
             std::lock_guard lock(mutex_);

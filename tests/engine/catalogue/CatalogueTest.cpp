@@ -439,7 +439,7 @@ TEST_F(CatalogueTest, ATornCachedBundleIsFetchedAgainBeforeItLoads) {
         ASSERT_EQ(load.status(), OperationStatus::Succeeded) << load.error();
         EXPECT_NE(w->find("Level2Marker"), nullptr);
         EXPECT_EQ(bundleRequests(), before + 1);
-        EXPECT_EQ(readAll(stored), content.bytesOf("Level2"));
+        EXPECT_TRUE(readAll(stored) == content.bytesOf("Level2"));
         expectCacheHoldsOnlyVerifiedBundles();
         auto cleared = w->service<Catalogue>().clearDependencyCache("Level2");
         finish(cleared, w.get());

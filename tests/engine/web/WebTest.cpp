@@ -4,12 +4,15 @@
 #include "web/AssetBundle.hpp"
 #include "web/Files.hpp"
 #include "web/Sha256.hpp"
+#include "web/Transfer.hpp"
 #include "web/WebRequest.hpp"
 #include "web/WebService.hpp"
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 namespace hm::web {
 namespace {
@@ -306,6 +309,110 @@ TEST_F(WebRequestTest, ProgressRisesWhileABundleArrives) {
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](float p) { return p > 0.05f && p < 0.95f; }));
     EXPECT_EQ(seen.back(), 1.0f);
+}
+
+// An HTTP server that answers every GET with the whole file and status 200, whatever Range the
+// client asked for (as some CDNs and proxies do). Serves one connection at a time.
+class RangeIgnoringServer {
+public:
+    explicit RangeIgnoringServer(std::string body) : body_(std::move(body)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listener_, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~RangeIgnoringServer() {
+        ::shutdown(listener_, SHUT_RDWR); // wakes the accept
+        thread_.join();
+        ::close(listener_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/file.bundle"; }
+    /// Every request head received so far.
+    std::string requests() {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    void serve() {
+        while (true) {
+            const int c = ::accept(listener_, nullptr, nullptr);
+            if (c < 0) return;
+            std::string head;
+            char buffer[4096];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                head.append(buffer, static_cast<std::size_t>(n));
+            }
+            {
+                std::lock_guard lock(mutex_);
+                requests_ += head;
+            }
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size()) +
+                                      "\r\nConnection: close\r\n\r\n" + body_;
+            for (std::size_t done = 0; done < reply.size();) {
+                const ssize_t n = ::send(c, reply.data() + done, reply.size() - done, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+            ::close(c);
+        }
+    }
+
+    std::string body_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::mutex mutex_;
+    std::string requests_;
+    std::thread thread_;
+};
+
+// A resumed download whose server sends the whole file again: the part already on disk (read back
+// into the digest) must be dropped, or the body would be stored twice over or fail its check.
+TEST(Transfer, AResumeAnsweredWithTheWholeFileStartsOver) {
+    TempDir dir;
+    const std::string body = noise(3u << 20, 11);
+    RangeIgnoringServer server(body);
+    struct Case {
+        const char* what;
+        std::string partial;
+    };
+    const std::vector<Case> cases = {
+        {"a correct first part", body.substr(0, (1u << 20) + 12345)},
+        {"a stale first part", noise((2u << 20) + 7, 12)},
+    };
+    TransferPool pool(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferRequest req;
+        req.url = server.url();
+        req.partialFile = dir / "partial/file.part";
+        req.finalFile = dir / "store/file.bundle";
+        req.resume = true;
+        req.expectedSize = static_cast<std::int64_t>(body.size());
+        req.expectedSha256 = sha256Hex(std::string_view(body));
+        req.syncBeforeCommit = false;
+        writeAll(req.partialFile, c.partial);
+        auto t = pool.start(req);
+        ASSERT_TRUE(waitReal([&] { return t->finished(); }, 20s));
+        EXPECT_TRUE(t->ok()) << t->error();
+        EXPECT_FALSE(t->resumed());
+        EXPECT_EQ(t->received(), static_cast<std::int64_t>(body.size()));
+        EXPECT_TRUE(readAll(req.finalFile) == body);
+        EXPECT_FALSE(fs::exists(req.partialFile));
+        fs::remove(req.finalFile);
+    }
+    // The client did ask for the missing part only.
+    EXPECT_NE(server.requests().find("Range: bytes=" + std::to_string((1u << 20) + 12345) + "-"),
+              std::string::npos)
+        << server.requests();
 }
 
 } // namespace
