@@ -109,12 +109,16 @@ private:
 
     void buildTemplates(const json& templates, const std::string& path) {
         if (!templates.is_object()) throw BuildError{path, "expected an object of templates by name"};
+        // Declare every template before building any, so templates may name each other in any order.
+        std::vector<std::shared_ptr<Template>> declared;
         for (const auto& [name, obj] : templates.items()) {
             auto t = std::make_shared<Template>();
             t->name = name;
-            t->root = buildObject(obj, path + "/" + name);
-            scene_->assets()["template:" + name] = std::move(t);
+            scene_->assets()["template:" + name] = t;
+            declared.push_back(std::move(t));
         }
+        std::size_t i = 0;
+        for (const auto& [name, obj] : templates.items()) declared[i++]->root = buildObject(obj, path + "/" + name);
     }
 
     // ---- objects -----------------------------------------------------------------------

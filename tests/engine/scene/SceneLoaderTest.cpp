@@ -147,6 +147,22 @@ TEST(SceneLoader, BuildsEveryFieldKindAndForwardReference) {
     EXPECT_FALSE(e->spawnable->root->isLive()) << "a template stays inert";
 }
 
+TEST(SceneLoader, TemplatesMayReferToEachOtherInAnyOrder) {
+    World world;
+    registerTestTypes(world);
+    // "Alpha" sorts first and refers to "Zulu", declared after it.
+    const char* json = R"({"templates": {
+        "Alpha": {"components": [{"type": "Everything", "fields": {"spawnable": "template:Zulu"}}]},
+        "Zulu": {"name": "Shard"}}})";
+    auto built = scene::buildScene(world, json, "t.scene.json");
+    ASSERT_TRUE(built.ok()) << built.error();
+    auto alpha = (*built)->asset<Template>("template:Alpha");
+    ASSERT_TRUE(alpha && alpha->root);
+    auto* e = alpha->root->getComponent<Everything>();
+    ASSERT_TRUE(e->spawnable && e->spawnable->root);
+    EXPECT_EQ(e->spawnable->root->name(), "Shard");
+}
+
 TEST(SceneLoader, ErrorsNameFileJsonPathAndReason) {
     struct Case {
         const char* what;
