@@ -197,6 +197,12 @@ void ZombieLogic::dieFrame(float dt) {
             anim->crossFade(BigZombie ? "Death01" : kDeaths[DeathRandom], kFade);
         }
         if (agent) agent->setSpeed(0.0f);
+        // A dormant first-action zombie killed before it was ever shot (the axe) would otherwise
+        // never start wave 1 and the level could not go on: its death counts as its awakening.
+        if (auto* l = ownLife(); l && l->FirstAction) {
+            l->FirstAction = false;
+            ActivateActionAfterFirst = true;
+        }
         countKill();
         DeathCap = true;
     }

@@ -168,6 +168,19 @@ TEST(ZombieEvent, AxeOrRocketContactKillsOnTheNextFrame) {
     }
 }
 
+TEST(ZombieEvent, DormantFirstActionZombieKilledByTheAxeStillStartsWaveOne) {
+    Arena a;
+    makeDormantFirstAction(a);
+    a.logic().RandomMoves = false;
+    a.pc().setEnabled(false); // keep the requests where the zombie left them
+    a.logic().life = 0.0f;    // what an axe contact does, with no bullet ever fired
+    a.step();
+    EXPECT_TRUE(a.logic().Dead);
+    EXPECT_FALSE(a.life().FirstAction);
+    EXPECT_EQ(a.pc().ActionNum, 1);
+    EXPECT_TRUE(a.pc().nextAction) << "the level goes on to wave 1";
+}
+
 TEST(ZombieAttack, WindowsOpenWithoutClipsWhileThePoseIsStillTwo) {
     Arena a;
     placeZombie(a, {0, 0, 3}); // within 5 m of the player
