@@ -1,0 +1,168 @@
+// The real `hollowmere` binary end to end: a fresh install that presses OK through an input
+// script, downloads the levels and reaches the first one, then a second start on the same prefs
+// and cache that goes straight there; once on the content built into the build tree, once on
+// the fixture content served by nginx on 127.0.0.1. The same seed gives the same log.
+
+#include "../engine/web/TestServers.hpp"
+
+#include <regex>
+
+namespace hm::test {
+namespace {
+
+const fs::path kBinary = fs::path(HM_BINARY_DIR) / "app" / "hollowmere";
+const fs::path kDefaultContent = fs::path(HM_BINARY_DIR) / "content" / "production" / "hollowmere" / "11";
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+// Wall-clock timings some engine lines carry ("... in 103.6 ms") differ from run to run by
+// nature; everything else in the log must not.
+std::string withoutTimings(const std::string& log) {
+    static const std::regex timing("[0-9]+(\\.[0-9]+)? ms\\b");
+    return std::regex_replace(log, timing, "<t> ms");
+}
+
+struct RunResult {
+    int exitCode;
+    std::string log;
+    std::vector<std::string> lines() const { return splitLines(log); }
+};
+
+class HollowmereRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(kBinary)) << kBinary;
+        writeAll(dir / "ok.input", "# the notice's OK, pressed as a finger would\n0.5 click \"OK Button\"\n");
+    }
+
+    /// One `hollowmere run` of the start scene; `state` names the prefs file and cache folder.
+    RunResult run(const std::string& state, const std::string& content = {}, int frames = 300) {
+        std::vector<std::string> args = {kBinary.string(), "run",
+                                         "--scene",        "Start",
+                                         "--frames",       std::to_string(frames),
+                                         "--seed",         "7",
+                                         "--app-version",  "1.4",
+                                         "--log",          "-",
+                                         "--prefs",        (dir / state / "prefs.db").string(),
+                                         "--cache",        (dir / state / "cache").string(),
+                                         "--input",        (dir / "ok.input").string()};
+        if (!content.empty()) {
+            args.push_back("--content");
+            args.push_back(content);
+        }
+        Process p(args, dir / (state + "-" + std::to_string(++runs) + ".out"));
+        const int rc = p.wait(120s);
+        return {rc, p.output()};
+    }
+
+    /// The first-run path: notice, OK, download, hand-over, and the level's own lines after it.
+    static void expectFirstRun(const RunResult& r, const std::string& loadPath) {
+        ASSERT_EQ(r.exitCode, 0) << r.log;
+        const auto lines = r.lines();
+        const std::vector<std::string> inOrder = {"NetworkSettings.AddressablesLoadPath " + loadPath,
+                                                  "FIRST RUN !!!!!!!!!!!", "REMOVE FIRST RUN !!!!!!!!!!!",
+                                                  "Dependiences downloades", "Loading progress: 0%"};
+        auto at = lines.begin();
+        for (const auto& want : inOrder) {
+            at = std::find(at, lines.end(), want);
+            ASSERT_NE(at, lines.end()) << "missing, or out of order: " << want << "\n" << r.log;
+        }
+        EXPECT_EQ(r.log.find("no active object"), std::string::npos) << r.log;
+        expectLevelReached(r);
+    }
+    static void expectLevelReached(const RunResult& r) {
+        const auto lines = r.lines();
+        for (const auto& l : lines)
+            EXPECT_EQ(l.find("failed"), std::string::npos) << l;
+        const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
+            return l.starts_with("Loading progress: ");
+        });
+        ASSERT_NE(last, lines.rend()) << r.log;
+        EXPECT_NE(last, lines.rbegin()) << "the level's own lines follow the loading screen\n" << r.log;
+    }
+    /// The later start: no notice, nothing downloaded, straight to the level.
+    static void expectCachedStart(const RunResult& r) {
+        ASSERT_EQ(r.exitCode, 0) << r.log;
+        const auto lines = r.lines();
+        for (const char* absent :
+             {"FIRST RUN !!!!!!!!!!!", "REMOVE FIRST RUN !!!!!!!!!!!", "Dependiences downloades"})
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), absent), 0) << absent << "\n" << r.log;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Loading progress: 0%"), lines.end()) << r.log;
+        // The script's OK press finds no notice to press.
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "input script line 2: click: no active object 'OK Button'"),
+                  1)
+            << r.log;
+        expectLevelReached(r);
+    }
+
+    /// What `hollowmere prefs dump` lists for a run's prefs file.
+    std::string prefsDump(const std::string& state) {
+        Process p({kBinary.string(), "prefs", "dump", "--prefs", (dir / state / "prefs.db").string()},
+                  dir / (state + "-prefs.out"));
+        EXPECT_EQ(p.wait(30s), 0);
+        return p.output();
+    }
+
+    TempDir dir;
+    int runs = 0;
+};
+
+TEST_F(HollowmereRun, TheEmbeddedContentTakesAFreshInstallToTheLevelAndASecondStartStraightThere) {
+    const std::string catalogue = readAll(kDefaultContent / "catalogue.json");
+    if (catalogue.find("\"Level1\"") == std::string::npos)
+        GTEST_SKIP() << "the content built into the build tree has no Level1";
+    const std::string loadPath = "file://" + kDefaultContent.string();
+
+    const RunResult first = run("a");
+    expectFirstRun(first, loadPath);
+    EXPECT_EQ(prefsDump("a"), "DEV int 0\nFirstRunPref int 0\nNOTICE1.4 int 1\n");
+    const RunResult second = run("a");
+    expectCachedStart(second);
+
+    // Same seed, same fresh state: the same log.
+    const RunResult again = run("b");
+    EXPECT_EQ(withoutTimings(again.log), withoutTimings(first.log));
+    EXPECT_EQ(withoutTimings(run("b").log), withoutTimings(second.log));
+}
+
+TEST_F(HollowmereRun, ContentServedOverHttpTakesTheSamePath) {
+    std::string output;
+    {
+        Process build({std::string(HM_BINARY_DIR) + "/tools/hm-content/hm-content", "build",
+                       (fs::path(HM_SOURCE_DIR) / "tests/fixtures/content/scenes").string(),
+                       (dir / "www/production/hollowmere/11").string(), "--quiet"},
+                      dir / "build.out");
+        ASSERT_EQ(build.wait(60s), 0) << build.output();
+    }
+    Nginx server(dir / "www", dir / "nginx");
+    ASSERT_TRUE(server.ready());
+    const std::string url = server.url() + "/production/hollowmere/11";
+
+    const RunResult first = run("a", url);
+    expectFirstRun(first, url);
+    EXPECT_EQ(prefsDump("a"), "DEV int 0\nFirstRunPref int 0\nNOTICE1.4 int 1\n");
+    EXPECT_NE(first.log.find("test mode True"), std::string::npos)
+        << "the fixture level's ad placement started";
+    const std::string served = server.accessLog();
+    EXPECT_NE(served.find("GET /production/hollowmere/11/level1.bundle 200"), std::string::npos) << served;
+    EXPECT_NE(served.find("GET /production/hollowmere/11/level2.bundle 200"), std::string::npos) << served;
+    EXPECT_EQ(served.find("props.bundle"), std::string::npos) << "only what \"Scenes\" needs";
+
+    const RunResult second = run("a", url);
+    expectCachedStart(second);
+    EXPECT_EQ(server.accessLog().find(".bundle", served.size()), std::string::npos)
+        << "nothing fetched again";
+
+    const RunResult again = run("b", url);
+    EXPECT_EQ(withoutTimings(again.log), withoutTimings(first.log));
+}
+
+} // namespace
+} // namespace hm::test
