@@ -225,22 +225,28 @@ Result<void> WindowRenderer::open(const WindowOptions& options) {
     if (options.width < 1 || options.height < 1)
         return fail("window: size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
                     " is not at least 1x1");
-    auto sdl = std::make_unique<Sdl>();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
-        return fail(std::string("window: no video driver: ") + SDL_GetError());
-    sdl->initialised = true;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
-    sdl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   options.width, options.height, flags);
-    if (!sdl->window) return fail(std::string("window: cannot open a window: ") + SDL_GetError());
-    sdl->context = SDL_GL_CreateContext(sdl->window);
-    if (!sdl->context) return fail(std::string("window: no OpenGL 3.3 core context: ") + SDL_GetError());
+    auto attempt = [&]() -> Result<std::unique_ptr<Sdl>> {
+        auto sdl = std::make_unique<Sdl>();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
+            return fail(std::string("window: no video driver: ") + SDL_GetError());
+        sdl->initialised = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+        sdl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       options.width, options.height, flags);
+        if (!sdl->window) return fail(std::string("window: cannot open a window: ") + SDL_GetError());
+        sdl->context = SDL_GL_CreateContext(sdl->window);
+        if (!sdl->context) return fail(std::string("window: no OpenGL 3.3 core context: ") + SDL_GetError());
+        return sdl;
+    };
+    auto made = attempt();
+    if (!made) return fail(made.error());
+    auto sdl = std::move(made).value();
     sdl->makeCurrent();
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
 
@@ -702,8 +708,6 @@ void WindowRenderer::drawFrame() {
                     onScreen ? pxPerUnit : std::max(1.0f, 32.0f / std::max(text->fontSize, 1));
                 const int px = std::clamp(
                     static_cast<int>(std::lround(static_cast<float>(text->fontSize) * raster)), 1, 256);
-                const float k = static_cast<float>(px) /
-                                (static_cast<float>(std::max(text->fontSize, 1)) * raster) / raster;
                 float height = 0.0f;
                 const auto glyphs = g.font->layout(text->text, px, r.size().x * raster, &height);
                 const float top = r.center().y + height / raster * 0.5f; // centred vertically
@@ -717,7 +721,6 @@ void WindowRenderer::drawFrame() {
                         uvBottom(glm::vec2(gl.atlasPos + gl.size) * inv);
                     quad(out, a, b, {uvTop.x, uvBottom.y}, {uvBottom.x, uvTop.y}, text->color);
                 }
-                (void)k;
             }
         });
     };

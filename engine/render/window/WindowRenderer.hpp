@@ -7,7 +7,8 @@
 // a window close into Application::quit(), and writes PNG screenshots.
 //
 // With SDL_VIDEODRIVER=offscreen it renders without any display, which is how tests and
-// screenshot runs on build machines work. Headless runs never create this service.
+// screenshot runs on build machines work; SDL also falls back to that driver by itself when no
+// display can be reached. Headless runs never create this service.
 
 #include "core/Result.hpp"
 #include "core/Service.hpp"

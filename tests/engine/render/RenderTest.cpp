@@ -2,12 +2,16 @@
 #include "render/Camera.hpp"
 #include "render/Light.hpp"
 #include "render/Material.hpp"
+#include "render/Mesh.hpp"
 #include "render/MeshRenderer.hpp"
 #include "render/ParticleSystem.hpp"
 #include "render/Register.hpp"
+#include "render/RenderSettings.hpp"
 #include "scene/SceneLoader.hpp"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace hm {
 namespace {
@@ -255,6 +259,174 @@ TEST(RenderScene, AWrongMaterialFieldIsRefusedWithItsPath) {
     ASSERT_FALSE(opened.ok());
     EXPECT_NE(opened.error().find("bad.scene.json"), std::string::npos) << opened.error();
     EXPECT_NE(opened.error().find("floats"), std::string::npos) << opened.error();
+}
+
+// ---- meshes --------------------------------------------------------------------------------
+
+struct ShapeCase {
+    const char* name;
+    MeshShape shape;
+    glm::vec3 size;
+    glm::vec3 boundsMax; // bounds are symmetric about the origin
+};
+
+const ShapeCase kShapes[] = {
+    {"box", MeshShape::Box, {1, 2, 3}, {0.5f, 1.0f, 1.5f}},
+    {"sphere", MeshShape::Sphere, {2, 2, 2}, {1, 1, 1}},
+    {"stretched sphere", MeshShape::Sphere, {1, 3, 1}, {0.5f, 1.5f, 0.5f}},
+    {"capsule", MeshShape::Capsule, {1, 2, 1}, {0.5f, 1.0f, 0.5f}},
+    {"capsule shorter than wide", MeshShape::Capsule, {1, 0.5f, 1}, {0.5f, 0.5f, 0.5f}},
+    {"cylinder", MeshShape::Cylinder, {0.5f, 2, 0.5f}, {0.25f, 1.0f, 0.25f}},
+    {"plane", MeshShape::Plane, {10, 0, 4}, {5, 0, 2}},
+};
+
+TEST(Mesh, PrimitivesFillTheirSizeWithOutwardNormals) {
+    for (const auto& c : kShapes) {
+        Mesh m;
+        m.shape = c.shape;
+        m.size = c.size;
+        auto d = m.build();
+        ASSERT_TRUE(d.ok()) << c.name << ": " << d.error();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(d->boundsMax[i], c.boundsMax[i], 1e-3f) << c.name << " axis " << i;
+            EXPECT_NEAR(d->boundsMin[i], -c.boundsMax[i], 1e-3f) << c.name << " axis " << i;
+        }
+        ASSERT_EQ(d->normals.size(), d->positions.size());
+        ASSERT_EQ(d->indices.size() % 3, 0u);
+        for (auto i : d->indices)
+            ASSERT_LT(i, d->positions.size()) << c.name;
+        for (std::size_t i = 0; i < d->positions.size(); ++i) {
+            EXPECT_NEAR(glm::length(d->normals[i]), 1.0f, 1e-3f) << c.name;
+            // Convex shapes: every normal points away from the centre (a plane's up).
+            const glm::vec3 out = c.shape == MeshShape::Plane ? glm::vec3(0, 1, 0) : d->positions[i];
+            EXPECT_GE(glm::dot(d->normals[i], out), -1e-4f) << c.name << " vertex " << i;
+        }
+        // Each triangle faces along its normals: (b - a) x (c - a) agrees with them.
+        for (std::size_t t = 0; t < d->indices.size(); t += 3) {
+            const auto a = d->indices[t], b = d->indices[t + 1], e = d->indices[t + 2];
+            const glm::vec3 face =
+                glm::cross(d->positions[b] - d->positions[a], d->positions[e] - d->positions[a]);
+            if (glm::length(face) < 1e-8f) continue; // poles
+            EXPECT_GT(glm::dot(face, d->normals[a] + d->normals[b] + d->normals[e]), 0.0f)
+                << c.name << " triangle " << t / 3;
+        }
+    }
+}
+
+TEST(Mesh, InlineMeshesAreCheckedAndGetSmoothNormals) {
+    Mesh quad;
+    quad.name = "Quad";
+    quad.shape = MeshShape::Custom;
+    quad.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    quad.indices = {0, 1, 2, 0, 2, 3};
+    auto d = quad.build();
+    ASSERT_TRUE(d.ok()) << d.error();
+    for (const auto& n : d->normals)
+        EXPECT_NEAR(glm::distance(n, glm::vec3(0, 0, 1)), 0.0f, 1e-5f);
+    EXPECT_EQ(d->boundsMax, glm::vec3(1, 1, 0));
+
+    struct Bad {
+        const char* name;
+        std::vector<glm::vec3> vertices;
+        std::vector<int> indices;
+        glm::vec3 size;
+        MeshShape shape;
+        const char* says;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Bad bad[] = {
+        {"no vertices", {}, {0, 1, 2}, {1, 1, 1}, MeshShape::Custom, "needs vertices"},
+        {"partial triangle",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {0, 1},
+         {1, 1, 1},
+         MeshShape::Custom,
+         "whole number"},
+        {"index past the end",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {0, 1, 3},
+         {1, 1, 1},
+         MeshShape::Custom,
+         "index 2 is 3"},
+        {"negative index",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {-1, 1, 2},
+         {1, 1, 1},
+         MeshShape::Custom,
+         "index 0 is -1"},
+        {"infinite vertex",
+         {{0, 0, 0}, {inf, 0, 0}, {0, 1, 0}},
+         {0, 1, 2},
+         {1, 1, 1},
+         MeshShape::Custom,
+         "vertex 1"},
+        {"zero size box", {}, {}, {1, 0, 1}, MeshShape::Box, "size must be positive"},
+        {"negative sphere", {}, {}, {-1, 1, 1}, MeshShape::Sphere, "size must be positive"},
+        {"unknown shape", {}, {}, {1, 1, 1}, static_cast<MeshShape>(42), "unknown shape 42"},
+    };
+    for (const auto& b : bad) {
+        Mesh m;
+        m.name = "M";
+        m.shape = b.shape;
+        m.size = b.size;
+        m.vertices = b.vertices;
+        m.indices = b.indices;
+        auto r = m.build();
+        ASSERT_FALSE(r.ok()) << b.name;
+        EXPECT_NE(r.error().find("mesh 'M'"), std::string::npos) << r.error();
+        EXPECT_NE(r.error().find(b.says), std::string::npos) << b.name << ": " << r.error();
+    }
+}
+
+TEST(RenderScene, MeshesAndRenderSettingsLoadFromASceneFile) {
+    World world;
+    render::registerTypes(world.types());
+    const char* json = R"({ "scene": "M",
+      "assets": { "mesh:Tri": { "shape": 5, "vertices": [[0,0,0],[1,0,0],[0,1,0]], "indices": [0,1,2] } },
+      "objects": [ { "name": "T", "components": [
+          { "type": "MeshRenderer", "fields": { "mesh": "mesh:Tri" } },
+          { "type": "RenderSettings", "fields": { "fog": true, "fogMode": 1, "fogEndDistance": 50 } } ] } ] })";
+    auto opened = scene::openSceneFromString(world, json, "m.scene.json");
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    auto* mesh = dynamic_cast<Mesh*>(world.find("T")->getComponent<MeshRenderer>()->mesh.get());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->shape, MeshShape::Custom);
+    EXPECT_TRUE(mesh->build().ok());
+    auto* look = RenderSettings::find(world);
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->fogMode, FogMode::Linear);
+    look->setEnabled(false);
+    EXPECT_EQ(RenderSettings::find(world), nullptr) << "a disabled one does not count";
+}
+
+TEST(RenderSettings, FogVisibilityByMode) {
+    struct Case {
+        const char* name;
+        bool fog;
+        FogMode mode;
+        float density, start, end, distance, visibility;
+    };
+    const Case cases[] = {
+        {"off", false, FogMode::ExponentialSquared, 5, 0, 0, 100, 1.0f},
+        {"linear before start", true, FogMode::Linear, 0, 10, 20, 5, 1.0f},
+        {"linear half way", true, FogMode::Linear, 0, 10, 20, 15, 0.5f},
+        {"linear past end", true, FogMode::Linear, 0, 10, 20, 30, 0.0f},
+        {"linear empty span is a hard edge", true, FogMode::Linear, 0, 20, 20, 19.9f, 1.0f},
+        {"linear empty span, at the edge", true, FogMode::Linear, 0, 20, 20, 20, 0.0f},
+        {"exponential", true, FogMode::Exponential, 0.1f, 0, 0, 10, std::exp(-1.0f)},
+        {"exponential squared", true, FogMode::ExponentialSquared, 0.1f, 0, 0, 10, std::exp(-1.0f)},
+        {"negative density is no fog", true, FogMode::Exponential, -1, 0, 0, 10, 1.0f},
+        {"at the camera", true, FogMode::Exponential, 3, 0, 0, 0, 1.0f},
+    };
+    for (const auto& c : cases) {
+        RenderSettings s;
+        s.fog = c.fog;
+        s.fogMode = c.mode;
+        s.fogDensity = c.density;
+        s.fogStartDistance = c.start;
+        s.fogEndDistance = c.end;
+        EXPECT_NEAR(s.visibility(c.distance), c.visibility, 1e-5f) << c.name;
+    }
 }
 
 } // namespace

@@ -18,6 +18,25 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <dlfcn.h>
+
+// Mesa's software GL driver keeps a few allocations until the process ends and is unloaded
+// before the leak check runs, which leaves them without a module name to suppress. Keeping the
+// driver loaded lets the check name it; what it keeps is the driver's, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:libEGL_mesa.so\nleak:libLLVM\nleak:libglapi.so\n";
+}
+namespace {
+[[maybe_unused]] const bool kDriverKept = [] {
+    for (const char* lib :
+         {"libEGL.so.1", "libEGL_mesa.so.0", "libglapi.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+    return true;
+}();
+} // namespace
+#endif
+
 namespace hm::render {
 namespace {
 
@@ -610,7 +629,8 @@ TEST_F(WindowTest, DemoSceneSavesAPicture) {
     scheduleScreenshot(world, 0.5, file);
     const Pixels p = frames(40);
     EXPECT_TRUE(std::filesystem::exists(file));
-    EXPECT_TRUE(world.log().texts().empty() || world.log().texts().back().find("screenshot written") != std::string::npos);
+    EXPECT_TRUE(world.log().texts().empty() ||
+                world.log().texts().back().find("screenshot written") != std::string::npos);
     // The health bar's filled part is red, its empty part the dark back.
     EXPECT_GT(p.at(16 + 70, 16 + 9).r, 150);
     EXPECT_LT(p.at(16 + 190, 16 + 9).r, 100);
@@ -619,7 +639,40 @@ TEST_F(WindowTest, DemoSceneSavesAPicture) {
     xr.loadDevice(XrDevice::kCardboard);
     xr.setEnabled(true);
     frames(2);
-    EXPECT_TRUE(window->takeScreenshot((std::filesystem::path(HM_BINARY_DIR) / "render-demo-stereo.png").string()).ok());
+    EXPECT_TRUE(
+        window->takeScreenshot((std::filesystem::path(HM_BINARY_DIR) / "render-demo-stereo.png").string())
+            .ok());
+}
+
+} // namespace
+} // namespace hm::render
+
+namespace hm::render {
+namespace {
+
+// Screenshot runs on build machines rely on this: with no display and no driver asked for, the
+// window still opens (SDL draws offscreen) instead of failing.
+TEST(WindowNoDisplay, OpensWithoutADisplay) {
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (std::getenv(v)) GTEST_SKIP() << "a display is reachable here (" << v << ")";
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = before ? before : "";
+    unsetenv("SDL_VIDEODRIVER");
+    World world;
+    WindowOptions o;
+    o.width = 32;
+    o.height = 32;
+    o.hidden = true;
+    o.vsync = false;
+    auto opened = enableWindow(world, o);
+    if (!saved.empty()) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    if (!opened) {
+        // Only acceptable when GL itself is missing, not the display.
+        EXPECT_EQ(opened.error().find("no video driver"), std::string::npos) << opened.error();
+        GTEST_SKIP() << opened.error();
+    }
+    world.step(kDt);
+    EXPECT_TRUE(world.service<WindowRenderer>().readPixels().ok());
 }
 
 } // namespace
