@@ -32,6 +32,7 @@
 #include "prefs/PrefsCommand.hpp"
 #include "prefs/Register.hpp"
 #include "render/Register.hpp"
+#include "render/window/WindowRenderer.hpp"
 #include "scene/SceneLoader.hpp"
 #include "ui/Register.hpp"
 #include "web/Register.hpp"
@@ -163,6 +164,17 @@ Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         if (auto configured = ads::configureSimulatedNetwork(world.service<ads::AdsClient>(), options.ads); !configured)
             return fail("--ads: " + configured.error());
 
+    if (options.window || !options.screenshots.empty()) {
+        render::WindowOptions wo;
+        wo.hidden = !options.window; // screenshots alone need no visible window
+        wo.vsync = options.window;
+        if (auto opened = render::enableWindow(world, wo); !opened) return fail("--window: " + opened.error());
+        for (const auto& shot : options.screenshots) {
+            auto parsed = render::parseScreenshotOption(shot);
+            if (!parsed) return fail("--screenshot: " + parsed.error());
+            render::scheduleScreenshot(world, parsed->first, parsed->second);
+        }
+    }
     if (options.logSounds)
         world.service<audio::AudioMixer>().addOutput([&world](const audio::AudioEvent& e) {
             if (e.kind != audio::AudioEventKind::Play && e.kind != audio::AudioEventKind::OneShot) return;

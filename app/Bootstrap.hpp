@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/World.hpp"
 
@@ -34,6 +35,10 @@ struct RunOptions {
     std::string appVersion;
     bool autoplay = false;
     bool headless = true;
+    /// Open a window (SDL2 + OpenGL); offscreen when no display can be reached.
+    bool window = false;
+    /// "T:FILE": PNG screenshots at game time T (needs the window renderer; offscreen is fine).
+    std::vector<std::string> screenshots;
     /// Writes every sound played to the log ("sound ZombieDead from Zombie03").
     bool logSounds = false;
 };

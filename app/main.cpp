@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
         a.add_flag("--autoplay", opt.autoplay, "let a built-in player drive the game");
         a.add_flag("--log-sounds", opt.logSounds, "write every sound played to the log");
         a.add_flag("--headless", opt.headless, "run without a window (the default)");
+        a.add_flag("--window", opt.window, "open a window (SDL2 + OpenGL)");
+        a.add_option("--screenshot", opt.screenshots, "T:FILE  write a PNG screenshot at game time T (repeatable)");
     };
     addRunOptions(cli);
     auto* run = cli.add_subcommand("run", "run the game (the default command)");
