@@ -1,14 +1,20 @@
 // Download throughput of a 200 MB content set from nginx on 127.0.0.1: our catalogue (download,
-// SHA-256 check, fsync, atomic store) against the curl command fetching the same files in the
-// same run. Prints the ratio of throughputs (goal: >= 0.95). Everything lives in a temp folder
-// that is removed at the end.
+// SHA-256 check, atomic store) against the curl command fetching the same files in the same run.
+// Prints the ratio of throughputs (goal: >= 0.95) for the best runs and the range of the per-round
+// ratios (the machine is shared: single rounds wander). The order of the contenders alternates
+// between rounds so neither always finds the page cache and the disk in the other's wake.
+// Everything lives in a temp folder that is removed at the end.
+//
+//     bench_content [files=20] [rounds=5] [megabytes per file=10]
 
 #include "../../tests/engine/web/TestServers.hpp"
 #include "catalogue/Catalogue.hpp"
 #include "web/Sha256.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,9 +23,10 @@ using namespace hm::test;
 using Clock = std::chrono::steady_clock;
 
 int main(int argc, char** argv) {
-    const int files = argc > 1 ? std::atoi(argv[1]) : 20;
-    const std::size_t fileBytes = 10u << 20;
-    const int rounds = 3;
+    const int files = std::max(1, argc > 1 ? std::atoi(argv[1]) : 20);
+    const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
+    const std::size_t fileBytes = static_cast<std::size_t>(std::max(1, argc > 3 ? std::atoi(argv[3]) : 10))
+                                  << 20;
     TempDir dir;
     catalogue::CatalogueData cat;
     std::vector<std::string> names;
@@ -84,20 +91,31 @@ int main(int argc, char** argv) {
     };
 
     double bestCurl = 1e9, bestDurable = 1e9, bestOurs = 1e9;
+    double lowRatio = 1e9, highRatio = 0;
     for (int r = 0; r < rounds; ++r) {
-        const double a = timeCurl(false);
-        const double d = timeCurl(true);
-        const double b = timeCatalogue();
+        double a = 0, d = 0, b = 0;
+        if (r % 2 == 0) {
+            a = timeCurl(false);
+            d = timeCurl(true);
+            b = timeCatalogue();
+        } else {
+            b = timeCatalogue();
+            d = timeCurl(true);
+            a = timeCurl(false);
+        }
         if (a < 0 || d < 0 || b < 0) return 1;
         bestCurl = std::min(bestCurl, a);
         bestDurable = std::min(bestDurable, d);
         bestOurs = std::min(bestOurs, b);
-        std::printf("round %d: curl %.0f MB/s, curl+sync %.0f MB/s, catalogue %.0f MB/s\n", r + 1,
-                    megabytes / a, megabytes / d, megabytes / b);
+        lowRatio = std::min(lowRatio, a / b);
+        highRatio = std::max(highRatio, a / b);
+        std::printf("round %d: curl %.0f MB/s, curl+sync %.0f MB/s, catalogue %.0f MB/s, ratio %.2f\n", r + 1,
+                    megabytes / a, megabytes / d, megabytes / b, a / b);
     }
     std::printf("against curl followed by an fsync of its files: ratio %.2f\n", bestDurable / bestOurs);
     std::printf("content download of %.0f MB in %d files (best of %d): curl %.0f MB/s, catalogue %.0f MB/s, "
-                "ratio %.2f (goal >= 0.95)\n",
-                megabytes, files, rounds, megabytes / bestCurl, megabytes / bestOurs, bestCurl / bestOurs);
+                "ratio %.2f, per round %.2f-%.2f (goal >= 0.95)\n",
+                megabytes, files, rounds, megabytes / bestCurl, megabytes / bestOurs, bestCurl / bestOurs,
+                lowRatio, highRatio);
     return 0;
 }

@@ -160,6 +160,9 @@ struct TransferRun {
     bool tooLarge = false;
     bool writeFailed = false;
     std::string writeError;
+    bool usedPartial = false; // the body so far includes bytes kept from an earlier attempt
+    bool retryWhole = false;  // ...and failed its digest: fetch the whole file once more
+    bool retriedWhole = false;
     std::int64_t lastSignal = 0;
     std::int64_t lastFlush = 0;
     bool paceStarted = false;
@@ -200,9 +203,10 @@ struct TransferRun {
             return;
         }
         if (offset > 0) {
-            if (code == 206 || code == 0)
+            if (code == 206 || code == 0) {
                 t.resumed_ = true;
-            else
+                usedPartial = true;
+            } else
                 restartFromZero(); // the server ignored the range and sends everything
         }
         if (req.expectedSize < 0) {
@@ -332,10 +336,29 @@ struct TransferRun {
             return;
         }
         if (toFile() && !openFile()) return;
+        finish(perform());
+        if (retryWhole) {
+            // The part kept from an earlier attempt was bad (torn by a power loss, say): one more
+            // go at the whole file.
+            retryWhole = false;
+            retriedWhole = true;
+            restartFromZero();
+            checkedStatus = false;
+            discarding = false;
+            t.resumed_ = false;
+            t.responseCode_ = 0;
+            curlError[0] = '\0';
+            finish(writeFailed ? CURLE_WRITE_ERROR : perform());
+        }
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
 
+    CURLcode perform() {
         CURLcode res = CURLE_OK;
         const bool alreadyComplete =
             toFile() && req.expectedSize >= 0 && offset == req.expectedSize && offset > 0;
+        usedPartial = alreadyComplete;
         if (!alreadyComplete) {
             curl_easy_reset(easy);
             curl_easy_setopt(easy, CURLOPT_URL, req.url.c_str());
@@ -374,9 +397,7 @@ struct TransferRun {
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &t.responseCode_);
             if (!checkedStatus && res == CURLE_OK) checkStatus(); // an empty body still has a status
         }
-        finish(res);
-        if (fd >= 0) ::close(fd);
-        fd = -1;
+        return res;
     }
 
     void finish(CURLcode res) {
@@ -405,6 +426,10 @@ struct TransferRun {
             if (!req.expectedSha256.empty()) {
                 const std::string got = hash.finishHex();
                 if (got != req.expectedSha256) {
+                    if (toFile() && usedPartial && !retriedWhole) {
+                        retryWhole = true;
+                        return;
+                    }
                     failWith(req.url + ": SHA-256 mismatch (expected " + req.expectedSha256 + ", got " + got +
                                  ")",
                              false);

@@ -446,6 +446,43 @@ TEST_F(CatalogueTest, ATornCachedBundleIsFetchedAgainBeforeItLoads) {
     }
 }
 
+// The part an interrupted download left behind is no more durable than the store: a bad one
+// costs a second request for the whole file, never a failed download or a bad bundle.
+TEST_F(CatalogueTest, ABadPartialDownloadIsFetchedWholeOnceMore) {
+    const BundleInfo level2 = content.bundle("Level2");
+    struct Case {
+        const char* what;
+        std::string partial;
+        const char* firstRequest; // what the access log shows before the whole file is sent
+    };
+    const std::vector<Case> cases = {
+        {"stale bytes, half the file", std::string(static_cast<std::size_t>(level2.size / 2), 'x'),
+         "206 range=bytes="},
+        {"zeros, the whole length", std::string(static_cast<std::size_t>(level2.size), '\0'), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = makeWorld();
+        writeAll(w->service<Catalogue>().partialPath(level2), c.partial);
+        const std::string before = server->accessLog();
+        auto download = w->service<Catalogue>().downloadDependencies("Level2");
+        finish(download, w.get());
+        ASSERT_EQ(download.status(), OperationStatus::Succeeded) << download.error();
+        const std::string log = server->accessLog().substr(before.size());
+        if (c.firstRequest) {
+            EXPECT_NE(log.find(c.firstRequest), std::string::npos) << log;
+        }
+        EXPECT_NE(log.find("GET /Level2.bundle 200 range=- sent=" + std::to_string(level2.size)),
+                  std::string::npos)
+            << log;
+        EXPECT_FALSE(fs::exists(w->service<Catalogue>().partialPath(level2)));
+        EXPECT_TRUE(readAll(w->service<Catalogue>().cachedPath(level2)) == content.bytesOf("Level2"));
+        expectCacheHoldsOnlyVerifiedBundles();
+        auto cleared = w->service<Catalogue>().clearDependencyCache("Level2");
+        finish(cleared, w.get());
+    }
+}
+
 TEST_F(CatalogueTest, UnreachableServerFailsEveryOperation) {
     auto w = makeWorld("http://127.0.0.1:" + std::to_string(freePort()));
     auto size = w->service<Catalogue>().getDownloadSize("Scenes");
