@@ -29,7 +29,8 @@ public:
     // How the window renderer draws the particles (headless runs only carry these).
     /// Seconds each particle lives. [Limit: > 0]
     float startLifetime = 1.0f;
-    /// Initial speed, metres per second, along the object's +Y spread over a cone. [Limit: >= 0]
+    /// Initial speed, metres per second, along the object's forward axis (+Z), spread over a cone. [Limit: >=
+    /// 0]
     float startSpeed = 2.0f;
     /// Width of each particle's square, metres. [Limit: > 0]
     float startSize = 0.1f;
