@@ -93,11 +93,18 @@ Sample measure(const Case& c, const Options& opt) {
     } else {
         if (opt.lodDistance >= 0) cs.lodDistance = opt.lodDistance;
         if (opt.lodMaxInterval > 0) cs.lodMaxInterval = opt.lodMaxInterval;
+        if (std::getenv("LODAV")) cs.lodAvoidance = true;
     }
     nav.setCrowdSettings(cs);
+    NavBuildSettings bs;
+    if (std::getenv("EDGE")) bs.maxEdgeLength = std::atof(std::getenv("EDGE"));
+    if (std::getenv("TILE")) bs.tileSize = std::atoi(std::getenv("TILE"));
+    nav.setBuildSettings(bs);
     Scene& scene = world.openScene(level());
     Sample out;
     out.buildMs = nav.stats().buildMilliseconds;
+    if (std::getenv("EDGE") || std::getenv("TILE"))
+        std::printf("polys %d tiles %d\n", nav.stats().polygons, nav.stats().tiles);
 
     std::vector<NavAgent*> agents;
     for (int i = 0; i < c.agents; ++i) {

@@ -104,6 +104,7 @@ struct Navigation::Impl {
     std::vector<glm::vec3> focus;
     unsigned frame = 0;                // counts crowd steps; picks who steps this frame
     std::vector<dtCrowdAgent*> parked; // walking agents sitting this step out
+    int stepped = 0;                   // agents with a slot the last frame stepped
 
     // The last turn limit worked out (agents mostly share an angular speed): radians, cos, sin.
     float turnAngle = -1.0f;
@@ -330,7 +331,11 @@ void Navigation::setCrowdSettings(const NavCrowdSettings& settings) {
     impl_->fullFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
     if (crowdSettings_.avoidance) impl_->fullFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     if (crowdSettings_.separationWeight > 0) impl_->fullFlags |= DT_CROWD_SEPARATION;
+    // Far agents mostly walk in streams the same way: separation and push-apart keep them
+    // apart, and velocity sampling (the dearest part of a step) is left to the near ones.
     impl_->farFlags = impl_->fullFlags;
+    if (!crowdSettings_.lodAvoidance)
+        impl_->farFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
 
     impl_->unplaced.clear();
     impl_->retargets.clear();
@@ -536,6 +541,10 @@ bool Navigation::agentHasPath(const NavAgent& a) const {
 glm::vec3 Navigation::agentVelocity(const NavAgent& a) const {
     if (a.slot_ < 0 || !impl_->crowd) return glm::vec3(0.0f);
     return toVec(impl_->crowd->getAgent(a.slot_)->vel) / static_cast<float>(a.stepInterval_);
+}
+
+int Navigation::steppedAgents() const {
+    return impl_->stepped;
 }
 
 int Navigation::agentStepInterval(const NavAgent& a) const {
@@ -776,9 +785,11 @@ void Navigation::beforeUpdate(float dt) {
     // Far agents not due this frame sit the step out: the crowd skips non-walking agents but
     // keeps them in its neighbour grid, so the others still avoid and push against them.
     impl_->parked.clear();
+    int slotted = 0;
     const bool lod = crowdSettings_.lodDistance > 0 && crowdSettings_.lodMaxInterval > 1;
     for (NavAgent* a : impl_->agents) {
         if (a->slot_ < 0) continue;
+        ++slotted;
         const int interval = a->stepInterval_;
         if (interval == 1 || stepsOn(impl_->frame, a->slot_, interval)) {
             // Due now: the interval may change, and then applies from this step on, since a
@@ -795,6 +806,7 @@ void Navigation::beforeUpdate(float dt) {
         ag->state = DT_CROWDAGENT_STATE_OFFMESH;
         impl_->parked.push_back(ag);
     }
+    impl_->stepped = slotted - static_cast<int>(impl_->parked.size());
     impl_->crowd->update(dt, nullptr);
     for (dtCrowdAgent* ag : impl_->parked)
         ag->state = DT_CROWDAGENT_STATE_WALKING;

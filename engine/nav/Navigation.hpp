@@ -70,10 +70,13 @@ struct NavCrowdSettings {
     /// point (setFocusPoints) is stepped every 2nd frame, beyond twice this every 4th (up to
     /// lodMaxInterval), with its Transform carried on smoothly in between; metres, 0 = every
     /// agent every frame. Far agents still block and push the others every frame. [Limit: >= 0]
-    float lodDistance = 40.0f;
+    float lodDistance = 20.0f;
     /// Most frames between steps of the farthest agents: 1, 2, 4 or 8 (others round down).
     /// [Limit: 1..8]
     int lodMaxInterval = 4;
+    /// Whether agents stepped less often than every frame use velocity-obstacle avoidance too
+    /// (when `avoidance` is on); off, they only separate and push apart, which costs far less.
+    bool lodAvoidance = false;
 };
 
 /// A path over the mesh: its corners from start to end, world metres.
@@ -145,6 +148,8 @@ public:
     /// Frames between crowd steps of an agent: 1 near a focus point or its destination, more
     /// far away (see NavCrowdSettings::lodDistance); 0 without a crowd slot.
     int agentStepInterval(const NavAgent& agent) const;
+    /// Agents with a crowd slot that the last frame stepped (the rest sat it out).
+    int steppedAgents() const;
 
     // ---- Service ---------------------------------------------------------------------------
     void beforeUpdate(float dt) override;

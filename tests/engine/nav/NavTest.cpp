@@ -456,6 +456,157 @@ TEST(NavCrowd, ManyAgentsConvergingOnOnePointSettle) {
     }
 }
 
+// ---- level of detail -----------------------------------------------------------------------
+
+// A 200 m × 200 m floor with a 60 m wall across the middle (x in [-30, 30], z in [-0.5, 0.5]).
+struct Field {
+    World world;
+    Scene* scene = nullptr;
+
+    explicit Field(float lodDistance = NavCrowdSettings{}.lodDistance) {
+        nav::registerTypes(world.types());
+        world.log().capture();
+        NavCrowdSettings cs;
+        cs.lodDistance = lodDistance;
+        world.service<Navigation>().setCrowdSettings(cs);
+        auto s = std::make_unique<Scene>("Field");
+        auto& g = s->createObject("Ground").addComponent<NavMeshSource>();
+        g.shape = NavShape::Plane;
+        g.size = {200, 0, 200};
+        auto& w = s->createObject("Wall");
+        w.transform().localPosition = {0, 1, 0};
+        auto& src = w.addComponent<NavMeshSource>();
+        src.area = NavArea::Obstacle;
+        src.size = {60, 2, 1};
+        scene = &world.openScene(std::move(s));
+    }
+
+    Navigation& nav() { return world.service<Navigation>(); }
+
+    NavAgent& agent(const std::string& name, glm::vec3 at) {
+        auto& o = scene->createObject(name);
+        o.transform().setPosition(at);
+        return o.addComponent<NavAgent>();
+    }
+};
+
+bool insideLongWall(glm::vec3 p) {
+    return std::fabs(p.x) < 30.0f && std::fabs(p.z) < 0.5f;
+}
+
+TEST(NavLod, FarAgentStepsLessOftenYetWalksLikeAFullRateOne) {
+    struct Trip {
+        int frames = 0;
+        int coarsest = 0;
+        int finalInterval = 0;
+        float fastestStep = 0;  // metres the Transform moved in one frame
+        float slowedSpeed = 0;  // velocity() a second after slowing down
+        int slowedInterval = 0; // step interval then
+        bool crossed = false;
+        glm::vec3 end{0.0f};
+    };
+    auto walk = [](float lodDistance) {
+        Field f(lodDistance);
+        auto& agent = f.agent("Walker", {-10, 0, -70});
+        agent.setSpeed(4.0f);
+        agent.setDestination({10, 0, 70});
+        Trip t;
+        glm::vec3 last = agent.transform().position();
+        for (int i = 1; i <= 60 * 60; ++i) {
+            f.world.step(kDt);
+            const glm::vec3 now = agent.transform().position();
+            t.fastestStep = std::max(t.fastestStep, flatDistance(now, last));
+            t.crossed = t.crossed || insideLongWall(now);
+            last = now;
+            t.coarsest = std::max(t.coarsest, f.nav().agentStepInterval(agent));
+            if (i == 600) agent.setSpeed(3.0f);
+            if (i == 660) {
+                t.slowedSpeed = glm::length(agent.velocity());
+                t.slowedInterval = f.nav().agentStepInterval(agent);
+            }
+            if (i > 660) agent.setSpeed(4.0f);
+            if (!agent.hasPath()) {
+                t.frames = i;
+                break;
+            }
+        }
+        t.finalInterval = f.nav().agentStepInterval(agent);
+        t.end = agent.transform().position();
+        return t;
+    };
+    const Trip full = walk(0.0f);
+    const Trip lod = walk(20.0f);
+    ASSERT_GT(full.frames, 0) << "never arrived";
+    ASSERT_GT(lod.frames, 0) << "never arrived with level of detail";
+    EXPECT_EQ(full.coarsest, 1);
+    EXPECT_EQ(lod.coarsest, 4);
+    EXPECT_EQ(lod.finalInterval, 1); // at full rate once near the goal
+    EXPECT_GT(lod.slowedInterval, 1);
+    // Same trip: about the same time, speed limits kept frame by frame (no catch-up jumps),
+    // around the wall, to the same point.
+    EXPECT_NEAR(lod.frames, full.frames, full.frames * 0.02);
+    for (const Trip* t : {&full, &lod}) {
+        EXPECT_LE(t->fastestStep, 4.0f * kDt * 1.05f);
+        EXPECT_NEAR(t->slowedSpeed, 3.0f, 0.1f);
+        EXPECT_FALSE(t->crossed);
+        EXPECT_LT(flatDistance(t->end, {10, 0, 70}), 0.3f);
+    }
+}
+
+TEST(NavLod, FocusPointsKeepAgentsNearThemAtFullRate) {
+    Field f;
+    auto& agent = f.agent("Walker", {-60, 0, -60});
+    f.nav().setFocusPoints({{-60, 0, -60}});
+    agent.setDestination({60, 0, -60}); // 120 m away, along the wall's side
+    f.world.run(60 * 3, kDt);           // ~10 m from the focus point
+    EXPECT_EQ(f.nav().agentStepInterval(agent), 1);
+    f.world.run(60 * 6, kDt); // ~30 m from it, ~90 m from the destination
+    EXPECT_GT(f.nav().agentStepInterval(agent), 1);
+    f.nav().setFocusPoints({agent.transform().position()});
+    f.world.run(4, kDt);
+    EXPECT_EQ(f.nav().agentStepInterval(agent), 1);
+    EXPECT_EQ(f.nav().focusPoints().size(), 1u);
+}
+
+TEST(NavLod, AHordeFarAwayCostsAnEvenShareEachFrameAndDoesNotStack) {
+    for (float lodDistance : {0.0f, 20.0f}) {
+        Field f(lodDistance);
+        std::vector<NavAgent*> agents;
+        for (int i = 0; i < 400; ++i) {
+            auto& a =
+                f.agent("Z" + std::to_string(i), {-90.0f + (i % 40) * 4.5f, 0, -90.0f + (i / 40) * 3.0f});
+            a.setRadius(0.4f);
+            a.setSpeed(2.0f + static_cast<float>(i % 7) * 0.5f);
+            agents.push_back(&a);
+        }
+        f.world.run(1, kDt);
+        for (auto* a : agents)
+            a->setDestination({0, 0, 80});
+        f.world.run(120, kDt);
+        int fewest = 1 << 30, most = 0;
+        float closest = 1e9f;
+        for (int i = 0; i < 240; ++i) {
+            f.world.step(kDt);
+            fewest = std::min(fewest, f.nav().steppedAgents());
+            most = std::max(most, f.nav().steppedAgents());
+            if (i % 20) continue;
+            for (std::size_t j = 0; j < agents.size(); ++j)
+                for (std::size_t k = j + 1; k < agents.size(); ++k)
+                    closest = std::min(closest, flatDistance(agents[j]->transform().position(),
+                                                             agents[k]->transform().position()));
+        }
+        SCOPED_TRACE(lodDistance);
+        if (lodDistance == 0.0f) {
+            EXPECT_EQ(fewest, 400);
+        } else {
+            EXPECT_LT(most, 400 / 2);
+            EXPECT_LE(most - fewest, 400 / 20);
+        }
+        EXPECT_GT(closest, 0.5f);
+        EXPECT_EQ(f.nav().activeAgentCount(), 400);
+    }
+}
+
 // ---- scenes --------------------------------------------------------------------------------
 
 TEST(NavScene, SceneFileAgentWalksAndClosingTheSceneDropsTheMesh) {
