@@ -153,8 +153,22 @@ struct GameRun {
         for (int i = 0; i < frames; ++i)
             world().step(kDt);
     }
+    /// Steps frames until `done()`, bounded by wall time. Between frames it waits (briefly) for
+    /// the download workers only while a transfer is running, so idle game time passes fast.
     template <class F> bool pumpUntil(F done, std::chrono::milliseconds limit = 20s) {
-        return hm::test::pumpUntil(world(), done, limit);
+        auto& transfers = world().service<web::WebService>().transfers();
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            world().step(kDt);
+            if (transfers.pending() > 0) transfers.waitForActivity(5ms);
+        }
+        return true;
+    }
+    /// Lets `seconds` of game time pass (downloads still get their time to run).
+    void idle(double seconds) {
+        const double until = world().time().time + seconds;
+        pumpUntil([&] { return world().time().time >= until; });
     }
     /// Steps until the scene `name` is open (downloads given time to run).
     bool reach(std::string_view name, std::chrono::milliseconds limit = 20s) {

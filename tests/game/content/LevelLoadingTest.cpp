@@ -84,7 +84,7 @@ TEST_F(LevelLoading, LoadsOnlyWithALevelNameAndClearsTheAdsWhenAsked) {
             ASSERT_TRUE(run->reach("Level1"));
             EXPECT_EQ(run->world().findScene("LevelLoading"), nullptr);
         } else {
-            run->pumpUntil([] { return false; }, 200ms);
+            run->idle(2.0);
             EXPECT_NE(run->world().findScene("LevelLoading"), nullptr);
             EXPECT_EQ(run->world().findScene("Level1"), nullptr);
             EXPECT_TRUE(loggedProgress(*run).empty());

@@ -81,7 +81,7 @@ protected:
 TEST_F(Loaders, FirstRunNoticeThenTheBannerShowsBetweenOneAndNinetyFivePercent) {
     auto run = start(bootScene({}));
     run->world().service<web::WebService>().setMaxBytesPerSecond(3'000'000);
-    run->pumpUntil([] { return false; }, 200ms);
+    run->idle(2.0);
     EXPECT_TRUE(run->active("RowInfo"));
     EXPECT_TRUE(run->active("RowOk"));
     EXPECT_FALSE(run->active("RowLoader"));
@@ -186,7 +186,7 @@ TEST_F(Loaders, ARefusedOrFailedRequestLeavesTheScreenAsItIs) {
         ASSERT_TRUE(run->pumpUntil([&] { return countLines(run->log(), c.logged) > 0; }));
         const int requests = content.bundleRequests();
         const std::string textAfter = run->text("LoaderText");
-        run->pumpUntil([] { return false; }, 300ms);
+        run->idle(2.0);
         EXPECT_EQ(content.bundleRequests(), requests) << "no retry";
         EXPECT_EQ(run->text("LoaderText"), textAfter);
         EXPECT_NE(run->world().findScene("Boot"), nullptr);

@@ -64,7 +64,7 @@ TEST_F(StartFlow, AFreshInstallShowsTheNoticeAndDownloadsOnlyAfterOk) {
     EXPECT_FALSE(run.active("RowLoader"));
 
     // The notice waits for the player: nothing is asked of the server meanwhile.
-    run.pumpUntil([] { return false; }, 300ms);
+    run.idle(2.0);
     EXPECT_EQ(content.bundleRequests(), 0);
     EXPECT_FALSE(run.active("LEVEL_LOADING"));
     EXPECT_FALSE(run.prefs().hasKey(notice(run)));
