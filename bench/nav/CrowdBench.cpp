@@ -9,7 +9,8 @@
 // checks that the horde still behaves: how many arrived, their mean distance to the target,
 // and pairs standing on top of each other at the end.
 //
-// bench_nav [--repeats N] [--agents N] [--lod-distance M] [--lod-max-interval N]
+// bench_nav [--repeats N] [--agents N] [--lod-distance M] [--lod-max-interval N] [--defaults-only 1]
+//           [--frames N]
 
 #include "core/World.hpp"
 #include "nav/NavAgent.hpp"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kWarmupFrames = 120;
-constexpr int kMeasuredFrames = 600;
 constexpr double kGoalMs = 1.0;
 
 double threadMs() {
@@ -65,6 +65,8 @@ struct Options {
     int onlyAgents = 0;
     float lodDistance = -1; // < 0: the default
     int lodMaxInterval = 0; // 0: the default
+    bool defaultsOnly = false;
+    int frames = 600; // measured, after the warm-up
 };
 
 struct Case {
@@ -93,18 +95,11 @@ Sample measure(const Case& c, const Options& opt) {
     } else {
         if (opt.lodDistance >= 0) cs.lodDistance = opt.lodDistance;
         if (opt.lodMaxInterval > 0) cs.lodMaxInterval = opt.lodMaxInterval;
-        if (std::getenv("LODAV")) cs.lodAvoidance = true;
     }
     nav.setCrowdSettings(cs);
-    NavBuildSettings bs;
-    if (std::getenv("EDGE")) bs.maxEdgeLength = std::atof(std::getenv("EDGE"));
-    if (std::getenv("TILE")) bs.tileSize = std::atoi(std::getenv("TILE"));
-    nav.setBuildSettings(bs);
     Scene& scene = world.openScene(level());
     Sample out;
     out.buildMs = nav.stats().buildMilliseconds;
-    if (std::getenv("EDGE") || std::getenv("TILE"))
-        std::printf("polys %d tiles %d\n", nav.stats().polygons, nav.stats().tiles);
 
     std::vector<NavAgent*> agents;
     for (int i = 0; i < c.agents; ++i) {
@@ -122,10 +117,10 @@ Sample measure(const Case& c, const Options& opt) {
     }
 
     std::vector<double> frames;
-    frames.reserve(kMeasuredFrames);
+    frames.reserve(opt.frames);
     glm::vec3 target(0.0f);
     double steps = 0;
-    for (int f = 0; f < kWarmupFrames + kMeasuredFrames; ++f) {
+    for (int f = 0; f < kWarmupFrames + opt.frames; ++f) {
         // The player runs round the clear middle square at 5 m/s; every zombie re-aims each frame.
         const float t = static_cast<float>(f) * kDt;
         target = glm::vec3(12.0f * std::cos(t * 5.0f / 12.0f), 0, 12.0f * std::sin(t * 5.0f / 12.0f));
@@ -178,6 +173,10 @@ int main(int argc, char** argv) {
             opt.lodDistance = static_cast<float>(std::atof(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--lod-max-interval"))
             opt.lodMaxInterval = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--frames"))
+            opt.frames = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--defaults-only"))
+            opt.defaultsOnly = std::atoi(argv[i + 1]) != 0;
         else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
@@ -187,7 +186,8 @@ int main(int argc, char** argv) {
     for (int n : {100, 1000})
         for (bool avoidance : {false, true})
             for (bool lod : {false, true})
-                if (!opt.onlyAgents || opt.onlyAgents == n) cases.push_back({n, avoidance, lod});
+                if ((!opt.onlyAgents || opt.onlyAgents == n) && (lod || !opt.defaultsOnly))
+                    cases.push_back({n, avoidance, lod});
     std::vector<std::vector<Sample>> samples(cases.size());
     for (int r = 0; r < opt.repeats; ++r)
         for (std::size_t i = 0; i < cases.size(); ++i)
@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
     std::printf(
         "navigation crowd, %d frames at 60 Hz after %d warm-up, 200 m x 200 m level, mesh built in %.0f ms; "
         "thread CPU time, medians of %d interleaved runs\n",
-        kMeasuredFrames, kWarmupFrames, static_cast<double>(samples[0][0].buildMs), opt.repeats);
+        opt.frames, kWarmupFrames, static_cast<double>(samples[0][0].buildMs), opt.repeats);
     std::printf("%-6s %-5s %-8s %8s %13s %7s %8s %8s %9s %7s %8s %9s %7s\n", "agents", "avoid", "lod",
                 "mean ms", "mean range", "p99 ms", "worst ms", "vs 1 ms", "vs no-lod", "steps", "arrived",
                 "mean dist", "stacked");
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
             worst.push_back(s.worstMs);
         }
         means[i] = median(m);
-        const double baseline = means[i & ~std::size_t{1}];
+        const double baseline = opt.defaultsOnly ? means[i] : means[i & ~std::size_t{1}];
         const Sample& last = samples[i].back();
         std::printf("%-6d %-5s %-8s %8.3f %6.3f-%-6.3f %7.3f %8.3f %7.2fx %8.2fx %7.0f %8d %9.1f %7d\n",
                     cases[i].agents, cases[i].avoidance ? "on" : "off", cases[i].lod ? "default" : "off",
