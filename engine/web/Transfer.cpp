@@ -75,8 +75,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kChunk = 512 << 10;
-    static constexpr std::size_t kSlots = 4;
+    static constexpr std::size_t kChunk = 128 << 10;
+    static constexpr std::size_t kSlots = 8;
     struct Slot {
         std::unique_ptr<char[]> bytes;
         std::size_t size = 0;
@@ -371,9 +371,12 @@ struct TransferRun {
             // A stalled server (no byte for 30 s) fails the transfer instead of hanging it.
             curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
             curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 30L);
+            // 128 KiB rather than curl's largest (512 KiB): each read is written and copied to the
+            // hasher while it is still in the core's cache. Measured on one 200 MB file: about
+            // twice the throughput; on many files in parallel no worse.
+            long bufferSize = 128L * 1024L;
             // Small reads under a speed cap, so the cap paces the transfer instead of one
             // read swallowing everything the socket buffered.
-            long bufferSize = 512L * 1024L;
             if (req.maxBytesPerSecond > 0)
                 bufferSize =
                     static_cast<long>(std::clamp<std::int64_t>(req.maxBytesPerSecond / 20, 1024, bufferSize));

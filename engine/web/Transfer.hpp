@@ -17,9 +17,11 @@
 // fails. A torn file therefore costs a download, never a wrong load. The versioned bundle cache
 // has no digest to check against and keeps the fsync.
 //
-// The write path: curl hands over up to 512 KiB per call, which goes straight to write(2) and the
-// digest (on the worker thread, so hashing runs in parallel with the other transfers). No speed
-// cap means no clock read at all.
+// The write path: curl hands over up to 128 KiB per call, which goes straight to write(2); a copy
+// goes to the digest, which each worker runs on a hasher thread of its own (at most 1 MiB in
+// flight), so one download costs receive+write on its thread, not receive+write+hash. Four
+// workers, one connection each, keep the loopback link and the page cache busy. A resumed part
+// whose digest fails is fetched whole once more. No speed cap means no clock read at all.
 
 #include <atomic>
 #include <chrono>
