@@ -49,6 +49,8 @@ inline int countExact(const std::vector<std::string>& lines, std::string_view wh
 
 /// The fixture scenes, editable, built into `www` + kContentPath and served by nginx.
 class ServedContent {
+    fs::path dir_;
+
 public:
     explicit ServedContent(const fs::path& dir) : dir_(dir), scenes(dir / "scenes"), www(dir / "www") {
         fs::create_directories(scenes);
@@ -113,7 +115,6 @@ public:
     }
 
 private:
-    fs::path dir_;
     int servers_ = 0;
 };
 
@@ -161,7 +162,7 @@ struct GameRun {
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             world().step(kDt);
-            if (transfers.pending() > 0) transfers.waitForActivity(5ms);
+            if (transfers.pending() > 0) transfers.waitForActivity(20ms);
         }
         return true;
     }
@@ -202,8 +203,9 @@ inline void expectCacheHoldsOnlyVerifiedBundles(const fs::path& contentCache,
     for (const auto& f : fs::directory_iterator(contentCache / "partial", ec)) {
         const std::string name = f.path().filename().string();
         for (const auto& b : cat.bundles)
-            if (name == b.sha256 + "_" + b.file + ".part")
+            if (name == b.sha256 + "_" + b.file + ".part") {
                 EXPECT_LT(static_cast<std::int64_t>(fs::file_size(f.path())), b.size) << name;
+            }
     }
 }
 

@@ -109,7 +109,9 @@ TEST_F(Loaders, FirstRunNoticeThenTheBannerShowsBetweenOneAndNinetyFivePercent) 
         auto* banner = run->component<game::ads::AdMobBannerBottom>("AdMobBannerBottom");
         if (r >= 95.0 && banner->banner().isDestroyed() && !boot(*run).bottomBanerActive)
             destroyedAt95 = true;
-        if (r < 95.0) EXPECT_FALSE(banner->banner().isDestroyed()) << r;
+        if (r < 95.0) {
+            EXPECT_FALSE(banner->banner().isDestroyed()) << r;
+        }
         run->world().service<web::WebService>().waitForActivity(5ms);
     }
     EXPECT_GE(activatedAt, 1.0);
@@ -150,7 +152,9 @@ TEST_F(Loaders, TheVersionedCacheServesTheSameVersionAndRefetchesANewOne) {
             return run->world().findScene("Level1") != nullptr;
         }));
         EXPECT_EQ(content.bundleRequests() - before, c.newRequests);
-        if (c.newRequests == 0) EXPECT_LE(frames, 10) << "a cached package opens within a few frames";
+        if (c.newRequests == 0) {
+            EXPECT_LE(frames, 10) << "a cached package opens within a few frames";
+        }
     }
 }
 
@@ -235,7 +239,9 @@ TEST_F(Loaders, TheTwinsDrawBothBarsAndTextsAlike) {
             if (!run->world().findScene("Twin")) return true;
             EXPECT_EQ(fg->fillAmount(), fg2->fillAmount());
             EXPECT_EQ(p1->text, p2->text);
-            if (!p1->text.empty()) EXPECT_EQ(p1->text, game::bundlePercentText(fg->fillAmount()));
+            if (!p1->text.empty()) {
+                EXPECT_EQ(p1->text, game::bundlePercentText(fg->fillAmount()));
+            }
             midway += fg->fillAmount() > 0.0f && fg->fillAmount() < 1.0f;
             return false;
         }));
@@ -267,7 +273,9 @@ TEST_F(Loaders, PlayGameScriptOpensACachedPackageAndOutlivesTheSceneItOpens) {
             return run->world().findScene("Level1") != nullptr;
         }));
         EXPECT_EQ(content.bundleRequests(), 1) << "the second run takes version 3 from the cache";
-        if (runNo == 2) EXPECT_LE(frames, 10);
+        if (runNo == 2) {
+            EXPECT_LE(frames, 10);
+        }
         SceneObject* loader = run->world().find("Loader");
         ASSERT_NE(loader, nullptr) << "kept alive across the scene change";
 

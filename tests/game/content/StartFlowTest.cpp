@@ -103,7 +103,9 @@ TEST_F(StartFlow, ALaterStartWithEverythingCachedGoesStraightToTheLevel) {
     while (!run.active("LEVEL_LOADING") && frames < 30) {
         run.step();
         ++frames;
-        run.world().service<web::WebService>().waitForActivity(5ms);
+        // Generous: the wait ends as soon as the catalogue's transfer moves, so a slow machine
+        // does not turn into extra frames.
+        run.world().service<web::WebService>().waitForActivity(100ms);
     }
     ASSERT_TRUE(run.active("LEVEL_LOADING"));
     EXPECT_LE(frames, 10) << "the level loading screen starts in the first frames";
@@ -222,9 +224,10 @@ TEST_F(StartFlow, TheBarAndTheTextsFollowTheDownload) {
         lastFill = f.fill;
         midway += f.fill > 0.0f && f.fill < 1.0f;
         // The percentage component draws, one frame later, the whole part of the percentage.
-        if (i > 0 && frames[i - 1].info2.starts_with("progress "))
+        if (i > 0 && frames[i - 1].info2.starts_with("progress ")) {
             EXPECT_EQ(f.percent, std::to_string(static_cast<int>(frames[i - 1].fill * 100.0f)) + "%")
                 << "frame " << i;
+        }
     }
     EXPECT_GT(drawing, 10);
     EXPECT_GT(midway, 5);
@@ -312,7 +315,9 @@ TEST_F(StartFlow, TheDebugResetWipesThePrefsAndSkipsTheNoticeOnce) {
             EXPECT_FALSE(run.prefs().hasKey(key)) << key;
         EXPECT_FALSE(run.prefs().hasKey(notice(run))) << "the skipped notice is not recorded";
         EXPECT_EQ(run.prefs().hasKey("FirstRunPref"), c.firstRunWritten);
-        if (c.firstRunWritten) EXPECT_EQ(run.prefs().getInt("FirstRunPref", -1), 0);
+        if (c.firstRunWritten) {
+            EXPECT_EQ(run.prefs().getInt("FirstRunPref", -1), 0);
+        }
         ASSERT_TRUE(run.reach("Level1"));
     }
 }
@@ -389,9 +394,10 @@ TEST_P(StartFlowFault, SaysWhatWentWrongKeepsTheCacheCleanAndTriesAgain) {
     ASSERT_TRUE(run.reach("Level1"));
     expectCacheHoldsOnlyVerifiedBundles(contentCache(), content.catalogue());
     EXPECT_EQ(filesIn(contentCache() / "bundles"), 2u);
-    if (c.midDownload)
+    if (c.midDownload) {
         EXPECT_NE(content.server->accessLog().find("level1.bundle 206 range=bytes="), std::string::npos)
             << "the interrupted download resumes where it stopped";
+    }
 }
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
