@@ -10,7 +10,7 @@
 // and pairs standing on top of each other at the end.
 //
 // bench_nav [--repeats N] [--agents N] [--lod-distance M] [--lod-max-interval N] [--defaults-only 1]
-//           [--frames N]
+//           [--frames N] [--lod-avoidance 0|1]
 
 #include "core/World.hpp"
 #include "nav/NavAgent.hpp"
@@ -66,7 +66,8 @@ struct Options {
     float lodDistance = -1; // < 0: the default
     int lodMaxInterval = 0; // 0: the default
     bool defaultsOnly = false;
-    int frames = 600; // measured, after the warm-up
+    int frames = 600;      // measured, after the warm-up
+    int lodAvoidance = -1; // < 0: the default
 };
 
 struct Case {
@@ -95,6 +96,7 @@ Sample measure(const Case& c, const Options& opt) {
     } else {
         if (opt.lodDistance >= 0) cs.lodDistance = opt.lodDistance;
         if (opt.lodMaxInterval > 0) cs.lodMaxInterval = opt.lodMaxInterval;
+        if (opt.lodAvoidance >= 0) cs.lodAvoidance = opt.lodAvoidance != 0;
     }
     nav.setCrowdSettings(cs);
     Scene& scene = world.openScene(level());
@@ -173,6 +175,8 @@ int main(int argc, char** argv) {
             opt.lodDistance = static_cast<float>(std::atof(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--lod-max-interval"))
             opt.lodMaxInterval = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--lod-avoidance"))
+            opt.lodAvoidance = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--frames"))
             opt.frames = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--defaults-only"))

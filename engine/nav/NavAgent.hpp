@@ -97,6 +97,7 @@ private:
     glm::vec3 destination_{0.0f};
     glm::vec3 requested_{0.0f};    // the destination last handed to the crowd
     float stallTime_ = 0.0f;       // seconds spent barely moving while pressed against others
+    float heldDistance_ = 0.0f;    // > 0: stopped this far short of the goal, held up by others
     int stepInterval_ = 1;         // frames between crowd steps (level of detail)
     glm::vec3 stepVelocity_{0.0f}; // real velocity at the last step, carries the Transform on
     glm::vec2 facing_{0.0f, 1.0f}; // unit ground direction (x, z) last written as the rotation

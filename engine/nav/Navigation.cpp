@@ -41,6 +41,9 @@ constexpr int kMaxCorners = 256;
 constexpr float kArriveDistance = 0.1f;
 // An agent barely moving this long while pressed against others gives up on the exact spot.
 constexpr float kStallSeconds = 1.0f;
+// An agent held up by others short of its goal walks on once the goal is this much farther
+// away than where it stopped, metres.
+constexpr float kHoldSlack = 1.0f;
 // Agents without a slot (off the mesh) retried per frame.
 constexpr int kPlacementRetriesPerFrame = 16;
 // How far from a point the mesh is searched for destinations and placements (half extents).
@@ -481,6 +484,14 @@ void Navigation::agentRetarget(NavAgent& a) {
 
 bool Navigation::sameTarget(const NavAgent& a, const glm::vec3& target) const {
     // Called for every agent whenever the game re-aims it (often every frame): squared lengths.
+    if (a.arrived_ && a.heldDistance_ > 0 && a.slot_ >= 0) {
+        // Held up by others short of the goal: a goal moving about inside the horde changes
+        // nothing; one that got farther away than when the agent stopped is worth walking to.
+        const float* at = impl_->crowd->getAgent(a.slot_)->npos;
+        const glm::vec2 left(target.x - at[0], target.z - at[2]);
+        const float reach = a.heldDistance_ + kHoldSlack;
+        return glm::dot(left, left) <= reach * reach && std::fabs(target.y - at[1]) <= kSearchHalfY;
+    }
     const glm::vec3 moved = target - a.requested_;
     const float movedSq = glm::dot(moved, moved);
     const float threshold = crowdSettings_.retargetThreshold;
@@ -516,8 +527,9 @@ bool Navigation::agentWarp(NavAgent& a, const glm::vec3& position) {
     return false;
 }
 
-void Navigation::arrive(NavAgent& a) {
+void Navigation::arrive(NavAgent& a, float heldAt) {
     a.arrived_ = true;
+    a.heldDistance_ = heldAt;
     a.stallTime_ = 0.0f;
     if (a.slot_ < 0) return;
     impl_->crowd->resetMoveTarget(a.slot_);
@@ -761,9 +773,9 @@ void Navigation::followCrowd(float dt) {
             const glm::vec2 gap(other->npos[0] - ag->npos[0], other->npos[2] - ag->npos[2]);
             if (glm::dot(gap, gap) > touch * touch) continue;
             if (!b || !b->arrived_ || !b->hasDestination_) continue;
-            if (glm::distance(b->requested_, a->requested_) > sameGoal) continue;
-            const glm::vec2 mine(a->requested_.x - ag->npos[0], a->requested_.z - ag->npos[2]);
-            const glm::vec2 theirs(b->requested_.x - other->npos[0], b->requested_.z - other->npos[2]);
+            if (glm::distance(b->destination_, a->destination_) > sameGoal) continue;
+            const glm::vec2 mine(a->destination_.x - ag->npos[0], a->destination_.z - ag->npos[2]);
+            const glm::vec2 theirs(b->destination_.x - other->npos[0], b->destination_.z - other->npos[2]);
             if (glm::dot(theirs, theirs) < glm::dot(mine, mine)) done = true;
         }
         const float slow = 0.1f * std::max(a->isStopped_ ? 0.0f : a->speed_, 0.1f);
@@ -771,7 +783,10 @@ void Navigation::followCrowd(float dt) {
             a->stallTime_ += dt * static_cast<float>(interval);
         else
             a->stallTime_ = 0.0f;
-        if (done || a->stallTime_ >= kStallSeconds) arrive(*a);
+        if (done || a->stallTime_ >= kStallSeconds) {
+            const glm::vec2 left(a->destination_.x - ag->npos[0], a->destination_.z - ag->npos[2]);
+            arrive(*a, glm::length(left));
+        }
     }
 }
 

@@ -178,7 +178,7 @@ private:
     bool placeAgent(NavAgent& agent);
     void placePending(int maxCount);
     void applyParameters(NavAgent& agent, bool add);
-    void arrive(NavAgent& agent);
+    void arrive(NavAgent& agent, float heldAt = 0.0f);
     void processRetargets();
     void followCrowd(float dt);
     void turnToward(NavAgent& agent, Transform& tf, const glm::vec2& velocity, float dt);

@@ -607,6 +607,41 @@ TEST(NavLod, AHordeFarAwayCostsAnEvenShareEachFrameAndDoesNotStack) {
     }
 }
 
+TEST(NavCrowd, AHordeChasingAMovingTargetGathersWithoutPilingUp) {
+    // The target moves on all the time, so agents hand the crowd their goal at different
+    // frames (the re-target budget spreads them): those pressed against others that already
+    // stopped short of the same target must stop too, not shove into one heap.
+    Field f;
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 300; ++i) {
+        const float ang = static_cast<float>(i) * 2.39996f, r = 20.0f + static_cast<float>(i % 10);
+        auto& a = f.agent("Z" + std::to_string(i), {r * std::cos(ang), 0, -40.0f + r * std::sin(ang)});
+        a.setRadius(0.4f);
+        a.setStoppingDistance(1.0f);
+        a.setSpeed(3.0f + static_cast<float>(i % 4));
+        agents.push_back(&a);
+    }
+    NavCrowdSettings cs;
+    cs.maxRetargetsPerFrame = 16;
+    f.nav().setCrowdSettings(cs);
+    for (int frame = 0; frame < 60 * 30; ++frame) {
+        const float t = static_cast<float>(frame) * kDt;
+        const glm::vec3 target(4.0f * std::cos(t * 0.5f), 0, -40.0f + 4.0f * std::sin(t * 0.5f));
+        for (auto* a : agents)
+            a->setDestination(target);
+        f.world.step(kDt);
+    }
+    int heaped = 0;
+    for (std::size_t i = 0; i < agents.size(); ++i)
+        for (std::size_t j = i + 1; j < agents.size(); ++j)
+            if (flatDistance(agents[i]->transform().position(), agents[j]->transform().position()) < 0.3f) {
+                ++heaped;
+            }
+    // Pressed together they touch, and a few stay overlapped where the target runs through them;
+    // shoving for the one spot left some two thousand pairs on top of each other here.
+    EXPECT_LE(heaped, static_cast<int>(agents.size()) / 4);
+}
+
 // ---- scenes --------------------------------------------------------------------------------
 
 TEST(NavScene, SceneFileAgentWalksAndClosingTheSceneDropsTheMesh) {
