@@ -56,7 +56,11 @@ Routine Init::DownloadAssetsRoutine() {
     cat.clearDependencyCache(std::string(kFirstProductionScene));
     auto size = cat.getDownloadSize(std::string(kFirstProductionScene));
     co_await waitFor(size);
-    world().log().info("getDownloadSize.Result " + std::to_string(size.result()));
+    // A failed check has no size: saying "0" would read as "everything is on the device".
+    if (size.status() == OperationStatus::Succeeded)
+        world().log().info("getDownloadSize.Result " + std::to_string(size.result()));
+    else
+        world().log().error("getDownloadSize failed: " + size.error());
     load_ = cat.loadScene(std::string(kFirstProductionScene), LoadMode::Single, false, 100);
     co_await waitFor(load_);
     if (load_.status() != OperationStatus::Succeeded) co_return;
