@@ -596,10 +596,13 @@ int Navigation::wantedInterval(const NavAgent& a, const float* at) const {
         }
         return n;
     };
-    const int nearer = level(d2);
+    // An agent held up by the horde only gets pushed about: every other frame is plenty.
+    const int resting = a.arrived_ && a.heldDistance_ > 0 ? 2 : 1;
+    const int nearer = std::max(level(d2), resting);
     if (nearer < a.stepInterval_) return nearer;
-    const int farther = level(d2 / (1.1f * 1.1f)); // coarsen only 10% past the edge
+    const int farther = std::max(level(d2 / (1.1f * 1.1f)), resting); // coarsen only 10% past the edge
     if (farther <= a.stepInterval_) return a.stepInterval_;
+    if (farther == resting) return farther;
     const float cruise = 0.5f * (a.isStopped_ ? 0.0f : a.speed_);
     const glm::vec2 v(a.stepVelocity_.x, a.stepVelocity_.z);
     if (!(cruise > 0) || glm::dot(v, v) < cruise * cruise) return a.stepInterval_;
