@@ -24,8 +24,9 @@ public:
 
     // ---- steering ------------------------------------------------------------------------
     /// Walks to the nearest point of the mesh to `target` (world metres). Moves of less than
-    /// the crowd's re-target threshold keep the current path. Kept while disabled and used
-    /// again when re-enabled.
+    /// the crowd's re-target threshold keep the current path; an agent that stopped short,
+    /// held up by others bound for the same goal, stays until the goal is over 1 m farther
+    /// from it than when it stopped. Kept while disabled and used again when re-enabled.
     void setDestination(const glm::vec3& target);
     /// The last destination set (world metres); the agent's own position before any.
     glm::vec3 destination() const;

@@ -487,10 +487,13 @@ bool Navigation::sameTarget(const NavAgent& a, const glm::vec3& target) const {
     if (a.arrived_ && a.heldDistance_ > 0 && a.slot_ >= 0) {
         // Held up by others short of the goal: a goal moving about inside the horde changes
         // nothing; one that got farther away than when the agent stopped is worth walking to.
+        // A goal somewhere else altogether (moved farther than the agent stood from it) is new.
         const float* at = impl_->crowd->getAgent(a.slot_)->npos;
         const glm::vec2 left(target.x - at[0], target.z - at[2]);
+        const glm::vec2 shift(target.x - a.requested_.x, target.z - a.requested_.z);
         const float reach = a.heldDistance_ + kHoldSlack;
-        return glm::dot(left, left) <= reach * reach && std::fabs(target.y - at[1]) <= kSearchHalfY;
+        return glm::dot(left, left) <= reach * reach && glm::dot(shift, shift) <= reach * reach &&
+               std::fabs(target.y - at[1]) <= kSearchHalfY;
     }
     const glm::vec3 moved = target - a.requested_;
     const float movedSq = glm::dot(moved, moved);

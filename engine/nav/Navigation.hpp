@@ -8,7 +8,8 @@
 // beforeUpdate (frame step 4, before behaviours' updates). Path requests are spread over
 // frames: at most maxRetargetsPerFrame destinations reach the crowd per frame, and destinations
 // that moved less than retargetThreshold (or, far away, retargetFraction of the distance to
-// them) keep the current path.
+// them) keep the current path. Far agents are stepped less often (NavCrowdSettings::lodDistance)
+// so a horde of a thousand fits in about a millisecond a frame.
 
 #include "core/Result.hpp"
 #include "core/Service.hpp"
@@ -66,10 +67,11 @@ struct NavCrowdSettings {
     float neighbourRange = 4.0f;
     /// How hard agents push apart, >= 0 (0 turns separation off).
     float separationWeight = 2.0f;
-    /// Level of detail: an agent farther than this from its destination and from every focus
-    /// point (setFocusPoints) is stepped every 2nd frame, beyond twice this every 4th (up to
-    /// lodMaxInterval), with its Transform carried on smoothly in between; metres, 0 = every
-    /// agent every frame. Far agents still block and push the others every frame. [Limit: >= 0]
+    /// Level of detail: an agent walking at half its speed or more, farther than this from its
+    /// destination and from every focus point (setFocusPoints), is stepped every 2nd frame,
+    /// beyond twice this every 4th (up to lodMaxInterval); one held up by others short of its
+    /// goal every 2nd. Transforms trail the steps smoothly in between, and agents sitting a step
+    /// out still block and push the others. Metres; 0 = every agent every frame. [Limit: >= 0]
     float lodDistance = 20.0f;
     /// Most frames between steps of the farthest agents: 1, 2, 4 or 8 (others round down).
     /// [Limit: 1..8]
