@@ -149,6 +149,35 @@ TEST_F(StartFlow, ContentChangedOnTheServerIsDownloadedAgain) {
     expectCacheHoldsOnlyVerifiedBundles(contentCache(), both);
 }
 
+TEST_F(StartFlow, ANewAppVersionAsksForItsNoticeAgainButKeepsTheCachedContent) {
+    {
+        auto older = options();
+        older.appVersion = "1.4";
+        GameRun first(older);
+        first.prefs().setInt("GDPR", -1);
+        ASSERT_TRUE(first.pumpUntil([&] { return first.active("RowOk"); }));
+        ASSERT_TRUE(first.world().invoke(starter(first), "OkButton"));
+        ASSERT_TRUE(first.reach("Level1"));
+    }
+    const int requests = content.bundleRequests();
+
+    auto o = options();
+    o.appVersion = "1.5";
+    GameRun run(o);
+    run.step();
+    EXPECT_EQ(run.text("LoadPath"), "App version 1.5");
+    EXPECT_EQ(countExact(run.log(), "FIRST RUN !!!!!!!!!!!"), 1);
+    EXPECT_TRUE(run.active("RowOk"));
+    ASSERT_TRUE(run.world().invoke(starter(run), "OkButton"));
+    ASSERT_TRUE(handOver(run));
+    EXPECT_EQ(run.text("Info2"), "Data loaded from storage");
+    EXPECT_EQ(run.prefs().getInt("NOTICE1.5"), 1);
+    EXPECT_EQ(run.prefs().getInt("NOTICE1.4"), 1) << "the older version's flag stays";
+    EXPECT_EQ(run.prefs().getInt("FirstRunPref", -1), 0);
+    EXPECT_EQ(run.prefs().getInt("GDPR"), -1);
+    EXPECT_EQ(content.bundleRequests(), requests);
+}
+
 // The size line divides the missing bytes by 1,000,000 toward zero. The missing byte counts are
 // made exact with a part of the level's bundle already on the device, as an earlier interrupted
 // download leaves it; the download then resumes from there and still runs to the end.
