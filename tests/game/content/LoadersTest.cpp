@@ -182,7 +182,11 @@ TEST_F(Loaders, ARefusedOrFailedRequestLeavesTheScreenAsItIs) {
          {{"url", {content.url() + "/missing.bundle"}}, {"sceneNames", {"Level1"}}},
          "404"},
         {"server unreachable", {{"url", {closedUrl()}}, {"sceneNames", {"Level1"}}}, "127.0.0.1"},
+        {"a page that is no package",
+         {{"url", {content.server->url() + "/page.html"}}, {"sceneNames", {"Level1"}}},
+         "page.html"},
     };
+    writeAll(content.www / "page.html", "<html><body>not a package</body></html>");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto run = start(bootScene(c.fields), std::string(c.name) + ".db");
@@ -195,6 +199,11 @@ TEST_F(Loaders, ARefusedOrFailedRequestLeavesTheScreenAsItIs) {
         EXPECT_EQ(run->text("LoaderText"), textAfter);
         EXPECT_NE(run->world().findScene("Boot"), nullptr);
         EXPECT_EQ(run->prefs().getInt("FirstRunPref", -1), 0);
+        const auto& web = run->world().service<web::WebService>();
+        if (c.fields.contains("url")) {
+            EXPECT_FALSE(fs::exists(web.cachedBundlePath(c.fields["url"][0].get<std::string>(), 1)))
+                << "nothing is cached for a failed request";
+        }
     }
 }
 
