@@ -183,10 +183,11 @@ Result<void> Navigation::rebuild() {
         impl_->mesh.reset();
         return fail("navigation: could not set up the mesh query");
     }
+    // The build time stays in stats(): the log holds only what the game did, so two runs with
+    // the same seed and input write the same log.
     char line[160];
-    std::snprintf(line, sizeof line, "Navigation mesh built: %d tiles, %d polygons in %.1f ms",
-                  impl_->stats.tiles, impl_->stats.polygons,
-                  static_cast<double>(impl_->stats.buildMilliseconds));
+    std::snprintf(line, sizeof line, "Navigation mesh built: %d tiles, %d polygons", impl_->stats.tiles,
+                  impl_->stats.polygons);
     world_.log().info(line);
     setCrowdSettings(crowdSettings_);
     return {};

@@ -7,7 +7,6 @@
 #include "input/InputScript.hpp"
 
 #include <iostream>
-#include <regex>
 
 using namespace hm;
 using namespace hm::game::encounter;
@@ -80,10 +79,7 @@ PlayResult play(std::uint64_t seed) {
     }
     r.actionNum = pc->ActionNum;
     r.shotsLeftAtEnd = gun->BulletsCount + gun->capacity;
-    // The navigation build reports its wall-clock time; everything else in the log is the game's.
-    static const std::regex buildTime(" in [0-9.]+ ms");
-    for (const auto& line : world.log().texts())
-        r.log.push_back(std::regex_replace(line, buildTime, " in _ ms"));
+    r.log = world.log().texts();
     return r;
 }
 
