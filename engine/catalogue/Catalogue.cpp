@@ -233,11 +233,16 @@ void Catalogue::ensureCatalogue() {
     req.url = catalogueUrl_;
     req.maxMemoryBody = kMaxCatalogueBytes;
     catalogueTransfer_ = world_.service<web::WebService>().transfers().start(std::move(req));
+    catalogueStartFrame_ = world_.time().frameCount;
     state_ = CatalogueState::Loading;
 }
 
 void Catalogue::pumpCatalogue() {
     if (state_ != CatalogueState::Loading || !catalogueTransfer_->finished()) return;
+    // A transfer is first looked at in the frame after the one it started in: a fast one (a
+    // local file) would otherwise finish now or next frame depending on thread timing, and the
+    // same run would not always give the same frames.
+    if (catalogueStartFrame_ == world_.time().frameCount) return;
     auto t = std::move(catalogueTransfer_);
     if (!t->ok()) {
         state_ = CatalogueState::Failed;
@@ -383,6 +388,8 @@ bool Catalogue::step(Job& job) {
         }
         job.phase = Job::Phase::Downloading;
         job.setProgress(0.0f, job.total, 0);
+        // Transfers started now are first read next frame (see pumpCatalogue).
+        if (!job.parts.empty()) return false;
     }
     if (job.phase == Job::Phase::Downloading) return stepDownloads(job);
     if (job.phase == Job::Phase::Scene) {

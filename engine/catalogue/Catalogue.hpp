@@ -156,6 +156,7 @@ private:
     std::string catalogueError_;
     std::string catalogueUrl_;
     std::shared_ptr<web::Transfer> catalogueTransfer_;
+    std::uint64_t catalogueStartFrame_ = 0;
     std::shared_ptr<const CatalogueData> data_;
 
     std::vector<std::unique_ptr<Job>> jobs_;
