@@ -1,6 +1,8 @@
 #pragma once
 // Private to the physics module: the Bullet objects behind PhysicsWorld and its components.
 
+#include "physics/Collider.hpp"
+
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 #include <glm/glm.hpp>
@@ -38,7 +40,7 @@ struct Body {
     Collider* collider = nullptr;        // standalone collider
     Rigidbody* rigidbody = nullptr;
     std::vector<Collider*> children; // compound child index -> collider
-    glm::mat4 lastWorld{0.0f};       // the object's localToWorld when last synced
+    PoseKey pose;                    // the object's pose (to the root) when last synced
     std::size_t index = 0;           // slot in Bullet::bodies
     bool trigger = false;
     bool character = false; // a CharacterController capsule
@@ -72,10 +74,28 @@ struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+/// Bullet's two-tree broadphase, split by what can pair. Only dynamic bodies and trigger
+/// volumes ("active" objects) can make a contact or an overlap event; static colliders,
+/// kinematic bodies and characters ("passive" ones) only ever pair with an active object.
+/// Passive objects live in the fixed tree for good, and moving one only refits its leaf: a
+/// horde of kinematic zombies costs no tree queries against itself. Each step the active
+/// tree is collided against both trees, and pairs whose bounds came apart are dropped.
+struct Broadphase : btDbvtBroadphase {
+    Broadphase();
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                   void* userPtr, int collisionFilterGroup, int collisionFilterMask,
+                                   btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+    /// True for an object that never pairs with another passive one (see above).
+    static bool passive(const btCollisionObject& o);
+};
+
 struct Bullet {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;

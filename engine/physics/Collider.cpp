@@ -38,6 +38,27 @@ btTransform colliderWorldTransform(const Collider& c) {
     out.setRotation(toBt(glm::normalize(t.rotation())));
     return out;
 }
+bool PoseKey::matches(const Transform& from, const Transform* stop) const {
+    if (!valid_) return false;
+    const Transform* t = &from;
+    for (const Link& l : links_) {
+        if (t != l.transform || t == stop) return false;
+        if (t->localPosition != l.position || t->localRotation != l.rotation || t->localScale != l.scale)
+            return false;
+        t = t->parent();
+    }
+    return t == end_;
+}
+
+void PoseKey::store(const Transform& from, const Transform* stop) {
+    links_.clear();
+    const Transform* t = &from;
+    for (; t && t != stop; t = t->parent())
+        links_.push_back({t, t->localPosition, t->localRotation, t->localScale});
+    end_ = t;
+    valid_ = true;
+}
+
 } // namespace physics_detail
 
 // ---- Collider ------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // body; trigger colliders always stay volumes of their own that follow their Transform.
 
 #include "core/Behaviour.hpp"
+#include "core/Transform.hpp"
 #include "physics/Collision.hpp"
 
 #include <glm/glm.hpp>
@@ -22,7 +23,30 @@ class Rigidbody;
 
 namespace physics_detail {
 struct Body;
-}
+
+/// The local pose of each Transform from an object up to (not including) a stop Transform, as
+/// last synced. While every one of them still holds the same values, the object's pose
+/// relative to the stop (the world, for no stop) is unchanged: comparing a few local values
+/// is far cheaper than rebuilding world matrices for every body on every step.
+class PoseKey {
+public:
+    /// True when the chain from `from` up to `stop` (null: the root) is as stored.
+    bool matches(const Transform& from, const Transform* stop) const;
+    void store(const Transform& from, const Transform* stop);
+    void clear() { valid_ = false; }
+
+private:
+    struct Link {
+        const Transform* transform; // compared, never followed
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+    std::vector<Link> links_;
+    const Transform* end_ = nullptr; // where the walk up stopped: `stop`, or null at the root
+    bool valid_ = false;
+};
+} // namespace physics_detail
 
 class Collider : public Behaviour {
 public:
@@ -79,6 +103,11 @@ private:
     glm::vec3 boundScale_{1.0f};
     bool needsBind_ = false;
     std::vector<Ref<Collider>> ignored_; // pairs that never collide or overlap
+    // Part of a rigid body: its pose relative to the body's object, the body object's world
+    // scale and `center` when its place in the compound was last checked.
+    physics_detail::PoseKey poseInBody_;
+    glm::vec3 poseBodyScale_{0.0f};
+    glm::vec3 poseCenter_{0.0f};
 };
 
 /// A box of `size` (full extents, local metres) centred on `center`.

@@ -22,12 +22,6 @@ constexpr float kTouchDistance = 1e-3f;
 // Unbounded rays stop at this length, metres, even when the world is larger.
 constexpr float kMaxRayLength = 1e7f;
 
-bool sameMatrix(const glm::mat4& a, const glm::mat4& b) {
-    for (int c = 0; c < 4; ++c)
-        if (a[c] != b[c]) return false;
-    return true;
-}
-
 glm::vec3 absScale(const Transform& t) {
     return glm::abs(t.lossyScale());
 }
@@ -178,7 +172,7 @@ void PhysicsWorld::wakeAround(const btCollisionObject& object) {
 void PhysicsWorld::syncCollider(Collider& c) {
     Body* body = c.body_;
     if (!body || c.childIndex_ >= 0) return;
-    body->lastWorld = c.transform().localToWorld();
+    body->pose.store(c.transform(), nullptr);
     body->object->setWorldTransform(physics_detail::colliderWorldTransform(c));
     bullet_->world.updateSingleAabb(body->object.get());
 }
@@ -315,7 +309,7 @@ void PhysicsWorld::bindPending() {
         rigid->setUserPointer(&body);
         rigid->setWorldTransform(objectTransform(rb->transform()));
         rigid->setInterpolationWorldTransform(rigid->getWorldTransform());
-        body.lastWorld = rb->transform().localToWorld();
+        body.pose.store(rb->transform(), nullptr);
         rb->body_ = &body;
         body.object = std::move(rigid);
         body.drag = body.angularDrag = -1.0f; // applied by syncAll
@@ -392,6 +386,7 @@ void PhysicsWorld::bindCollider(Collider& c) {
         body.children.push_back(&c);
         c.body_ = &body;
         c.childIndex_ = static_cast<int>(body.children.size()) - 1;
+        c.poseInBody_.clear();
         refreshMass(body, world_.time().fixedDeltaTime);
         if (wasEmpty) {
             bullet_->world.addRigidBody(r);
@@ -416,7 +411,7 @@ void PhysicsWorld::bindCollider(Collider& c) {
     // Triggers and characters must be awake for their pairs to be processed.
     // Solid statics sleep: Bullet then leaves their bounds alone until we move them.
     object->forceActivationState((c.isTrigger || character) ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    body.lastWorld = c.transform().localToWorld();
+    body.pose.store(c.transform(), nullptr);
     c.body_ = &body;
     c.childIndex_ = -1;
     body.object = std::move(object);
@@ -454,6 +449,7 @@ void PhysicsWorld::unbindCollider(Collider& c) {
     c.body_ = nullptr;
     c.childIndex_ = -1;
     c.shape_.reset();
+    c.poseInBody_.clear();
 }
 
 // ---- per-step work -------------------------------------------------------------------------
@@ -512,10 +508,9 @@ void PhysicsWorld::syncAll(bool includeSettings) {
         Body& body = *owned;
         if (body.rigidbody) {
             Rigidbody& rb = *body.rigidbody;
-            const glm::mat4 m = rb.transform().localToWorld();
             btRigidBody* r = body.rigid();
-            if (!sameMatrix(m, body.lastWorld)) {
-                body.lastWorld = m;
+            if (!body.pose.matches(rb.transform(), nullptr)) {
+                body.pose.store(rb.transform(), nullptr);
                 r->setWorldTransform(objectTransform(rb.transform()));
                 if (!body.kinematic) {
                     r->setInterpolationWorldTransform(r->getWorldTransform());
@@ -525,7 +520,12 @@ void PhysicsWorld::syncAll(bool includeSettings) {
             }
             // Children moved relative to the body (animated parts) or rescaled.
             bool changed = false;
+            const glm::vec3 bodyScale = body.children.empty() ? glm::vec3(0.0f) : rb.transform().lossyScale();
             for (Collider* c : body.children) {
+                // Nothing between the collider and the body moved: its place in the compound holds.
+                if (c->poseBodyScale_ == bodyScale && c->poseCenter_ == c->center &&
+                    c->poseInBody_.matches(c->transform(), &rb.transform()))
+                    continue;
                 if (absScale(c->transform()) != c->boundScale_) {
                     c->needsBind_ = true;
                     pendingBinds_ = true;
@@ -537,6 +537,9 @@ void PhysicsWorld::syncAll(bool includeSettings) {
                     body.compound->updateChildTransform(c->childIndex_, local, false);
                     changed = true;
                 }
+                c->poseInBody_.store(c->transform(), &rb.transform());
+                c->poseBodyScale_ = bodyScale;
+                c->poseCenter_ = c->center;
             }
             if (changed) {
                 body.compound->recalculateLocalAabb();
@@ -546,9 +549,8 @@ void PhysicsWorld::syncAll(bool includeSettings) {
             continue;
         }
         Collider& c = *body.collider;
-        const glm::mat4 m = c.transform().localToWorld();
-        if (sameMatrix(m, body.lastWorld)) continue;
-        body.lastWorld = m;
+        if (body.pose.matches(c.transform(), nullptr)) continue;
+        body.pose.store(c.transform(), nullptr);
         if (absScale(c.transform()) != c.boundScale_) {
             c.needsBind_ = true;
             pendingBinds_ = true;
@@ -586,7 +588,7 @@ void PhysicsWorld::writeBack() {
         Transform& tr = rb->transform();
         tr.setPosition(toGlm(t.getOrigin()));
         tr.setRotation(glm::normalize(toGlm(t.getRotation())));
-        body->lastWorld = tr.localToWorld();
+        body->pose.store(tr, nullptr);
     }
 }
 
