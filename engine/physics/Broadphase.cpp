@@ -3,6 +3,11 @@
 namespace hm::physics_detail {
 
 namespace {
+// How far a passive object's tree leaf reaches beyond its bounds, metres. Walkers cross it in
+// several steps, so most steps refit no leaf at all; the looser leaves only let a few more
+// candidates through to the exact tests, which every query and pair runs anyway.
+constexpr btScalar kPassiveMargin = 0.2f;
+
 // The proxy lists Bullet keeps per stage (links[0] = previous, links[1] = next).
 void listAppend(btDbvtProxy* item, btDbvtProxy*& list) {
     item->links[0] = nullptr;
@@ -64,12 +69,12 @@ void Broadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, 
         btDbvtBroadphase::setAabb(absproxy, aabbMin, aabbMax, dispatcher);
         return;
     }
-    // A passive object: refit its leaf (with Bullet's margin, so small moves cost nothing).
+    // A passive object: refit its leaf only once it leaves it, then with room to move.
     ATTRIBUTE_ALIGNED16(btDbvtVolume) aabb = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    if (Intersect(proxy->leaf->volume, aabb))
-        m_sets[FIXED_SET].update(proxy->leaf, aabb, btVector3(0, 0, 0), gDbvtMargin);
-    else
+    if (!proxy->leaf->volume.Contain(aabb)) {
+        aabb.Expand(btVector3(kPassiveMargin, kPassiveMargin, kPassiveMargin));
         m_sets[FIXED_SET].update(proxy->leaf, aabb);
+    }
     proxy->m_aabbMin = aabbMin;
     proxy->m_aabbMax = aabbMax;
 }

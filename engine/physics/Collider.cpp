@@ -41,7 +41,8 @@ btTransform colliderWorldTransform(const Collider& c) {
 bool PoseKey::matches(const Transform& from, const Transform* stop) const {
     if (!valid_) return false;
     const Transform* t = &from;
-    for (const Link& l : links_) {
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Link& l = i < kInline ? inline_[i] : more_[i - kInline];
         if (t != l.transform || t == stop) return false;
         if (t->localPosition != l.position || t->localRotation != l.rotation || t->localScale != l.scale)
             return false;
@@ -51,10 +52,17 @@ bool PoseKey::matches(const Transform& from, const Transform* stop) const {
 }
 
 void PoseKey::store(const Transform& from, const Transform* stop) {
-    links_.clear();
+    more_.clear();
+    count_ = 0;
     const Transform* t = &from;
-    for (; t && t != stop; t = t->parent())
-        links_.push_back({t, t->localPosition, t->localRotation, t->localScale});
+    for (; t && t != stop; t = t->parent()) {
+        const Link l{t, t->localPosition, t->localRotation, t->localScale};
+        if (count_ < kInline)
+            inline_[count_] = l;
+        else
+            more_.push_back(l);
+        ++count_;
+    }
     end_ = t;
     valid_ = true;
 }

@@ -9,6 +9,7 @@
 #include "core/Transform.hpp"
 #include "physics/Collision.hpp"
 
+#include <array>
 #include <glm/glm.hpp>
 #include <memory>
 #include <vector>
@@ -42,7 +43,11 @@ private:
         glm::quat rotation;
         glm::vec3 scale;
     };
-    std::vector<Link> links_;
+    // Most chains are one or two objects long: those need no heap block to visit.
+    static constexpr std::size_t kInline = 2;
+    std::array<Link, kInline> inline_{};
+    std::vector<Link> more_;
+    std::size_t count_ = 0;
     const Transform* end_ = nullptr; // where the walk up stopped: `stop`, or null at the root
     bool valid_ = false;
 };

@@ -325,8 +325,11 @@ void PhysicsWorld::bindPending() {
             r->setLinearVelocity(toBt(rb->velocity_));
             r->setAngularVelocity(toBt(rb->angularVelocity_));
         }
-        for (Collider* c : colliders_)
-            if (!c->needsBind_ && c->attachedRigidbody() == rb) c->needsBind_ = true;
+        // Colliders already standing alone under it join it (only its subtree can hold them:
+        // a horde spawned at once must not check every collider for every new body).
+        for (Collider* c : rb->object().getComponentsInChildren<Collider>())
+            if (c->physics_ == this && c->id_ != 0 && !c->needsBind_ && c->attachedRigidbody() == rb)
+                c->needsBind_ = true;
     }
     for (Collider* c : colliders_) {
         if (!c->needsBind_) continue;
@@ -545,7 +548,7 @@ void PhysicsWorld::syncAll(bool includeSettings) {
                 body.compound->recalculateLocalAabb();
                 bullet_->world.updateSingleAabb(r);
             }
-            body.velocityBeforeStep = toGlm(r->getLinearVelocity());
+            if (!body.kinematic) body.velocityBeforeStep = toGlm(r->getLinearVelocity());
             continue;
         }
         Collider& c = *body.collider;

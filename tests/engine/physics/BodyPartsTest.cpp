@@ -123,6 +123,30 @@ TEST_F(BodyPartsTest, QueriesBetweenStepsSeePartsMovedThisFrame) {
     EXPECT_TRUE(solidAtX(5.0f).has_value());
 }
 
+TEST_F(BodyPartsTest, ABodyAddedLaterTakesTheCollidersAlreadyStandingUnderIt) {
+    // A cart of two boxes, and a wheel that is a body of its own, all static at first.
+    SceneObject& cart = object("Cart", {0, 3, 0});
+    object("Front", {1, 0, 0}, &cart).addComponent<BoxCollider>();
+    object("Back", {-1, 0, 0}, &cart).addComponent<BoxCollider>();
+    SceneObject& wheel = object("Wheel", {0, -1, 0}, &cart);
+    wheel.addComponent<SphereCollider>().radius = 0.4f;
+    Rigidbody& wheelRb = body(wheel, 1.0f, false);
+    wheelRb.isKinematic = true;
+    step(2);
+    EXPECT_EQ(solidAtX(1.0f).value_or(-1.0f), 3.5f);
+
+    Rigidbody& rb = body(cart);
+    rb.freezeRotation = true;
+    ground();
+    step(150);
+    EXPECT_NEAR(cart.transform().position().y, 0.5f, 0.05f) << "the cart lands on its boxes";
+    auto hit = physics().raycast({1, 10, 0}, {0, -1, 0});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->object->name(), "Front");
+    EXPECT_EQ(hit->rigidbody(), &rb);
+    EXPECT_EQ(wheel.getComponent<SphereCollider>()->attachedRigidbody(), &wheelRb);
+}
+
 // A crowd of kinematic walkers (a capsule on a child, a trigger "Reach" volume riding along)
 // shuffling among each other, a resting ball and a static post.
 class CrowdTest : public BodyPartsTest {
