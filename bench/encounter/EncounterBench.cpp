@@ -3,11 +3,13 @@
 // camera shakes, navigation crowd, physics (hit, attack and axe volumes moving with every
 // zombie) and clip players. Each figure is measured against the same level with no extra
 // zombies, in the same run, and against the 2 ms frame goal. Where the time goes is shown by
-// switching one part off at a time (the difference is that part's share).
+// switching one part off at a time (the difference is that part's share). Times are the
+// thread's own CPU time (a shared machine's other work is left out); each figure is the best
+// of `repeats` runs, with the worst shown beside it as the spread.
 //
-//   bench_encounter [frames] [count]   (default 300 measured frames after 120 warm-up frames;
-//                                       with a count, only the whole encounter at that count: for
-//                                       profilers)
+//   bench_encounter [frames] [count] [repeats]
+//       default 300 measured frames after 120 warm-up frames, 3 repeats; with a count, only the
+//       whole encounter at that count (for profilers)
 
 #include "anim/ClipPlayer.hpp"
 #include "anim/Register.hpp"
@@ -26,10 +28,10 @@
 #include "scene/SceneLoader.hpp"
 #include "ui/Register.hpp"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,6 +71,12 @@ std::string levelText() {
         std::exit(1);
     }
     return *text;
+}
+
+double threadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 /// Milliseconds per frame of `zombies` chasers in Level1, with one part switched off.
@@ -120,34 +128,53 @@ double measure(const std::string& level, int zombies, Variant variant, int frame
     }
     for (int i = 0; i < 120; ++i)
         world.step(kDt); // starts, mesh placement, the first paths
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadMs();
     for (int i = 0; i < frames; ++i)
         world.step(kDt);
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(end - start).count() / frames;
+    return (threadMs() - start) / frames;
+}
+
+struct Figure {
+    double best = 0.0;
+    double worst = 0.0;
+};
+
+/// Best and worst of `repeats` measurements.
+Figure measureRepeated(const std::string& level, int zombies, Variant variant, int frames, int repeats) {
+    Figure f{1e30, 0.0};
+    for (int r = 0; r < repeats; ++r) {
+        const double ms = measure(level, zombies, variant, frames);
+        f.best = std::min(f.best, ms);
+        f.worst = std::max(f.worst, ms);
+    }
+    return f;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+    const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     const std::string level = levelText();
     if (argc > 2) {
         const int count = std::atoi(argv[2]);
-        std::printf("%d zombies: %.3f ms/frame\n", count, measure(level, count, Variant::Full, frames));
+        const Figure f = measureRepeated(level, count, Variant::Full, frames, repeats);
+        std::printf("%d zombies: %.3f ms/frame (worst of %d: %.3f)\n", count, f.best, repeats, f.worst);
         return 0;
     }
-    const double baseline = measure(level, 0, Variant::Full, frames);
+    const double baseline = measureRepeated(level, 0, Variant::Full, frames, repeats).best;
     std::printf("Level1 as shipped (its own 20 zombies, mostly inactive): %.3f ms/frame\n\n", baseline);
-    std::printf("%-34s %7s %12s %12s %10s\n", "zombies chasing the player", "count", "ms/frame", "x baseline",
-                "x 2ms goal");
+    std::printf("%-34s %7s %12s %8s %12s %10s\n", "zombies chasing the player", "count", "ms/frame", "worst",
+                "x baseline", "x 2ms goal");
     for (int count : {100, 1000}) {
         double full = 0.0;
         for (Variant v : {Variant::Full, Variant::NoCrowd, Variant::NoAvoidance, Variant::NoColliders,
                           Variant::NoClips, Variant::NoLogic}) {
-            const double ms = measure(level, count, v, frames);
+            const Figure f = measureRepeated(level, count, v, frames, repeats);
+            const double ms = f.best;
             if (v == Variant::Full) full = ms;
-            std::printf("%-34s %7d %12.3f %12.1f %10.2f", nameOf(v), count, ms, ms / baseline, ms / kGoalMs);
+            std::printf("%-34s %7d %12.3f %8.3f %12.1f %10.2f", nameOf(v), count, ms, f.worst, ms / baseline,
+                        ms / kGoalMs);
             if (v != Variant::Full)
                 std::printf("   (share %.3f ms, %4.1f%%)", full - ms, 100.0 * (full - ms) / full);
             std::printf("\n");

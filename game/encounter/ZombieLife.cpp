@@ -32,10 +32,19 @@ void ZombieLife::onStart() {
     if (anim) AnimLen = anim->state("Hit").length();
 }
 
+anim::ClipState& ZombieLife::hitState() {
+    anim::ClipPlayer* player = anim.get();
+    if (hit_.state && hit_.from.get() == player) return *hit_.state;
+    // A player without the clip keeps answering (and warning) through state().
+    hit_.from = player;
+    hit_.state = player->find("Hit");
+    return hit_.state ? *hit_.state : player->state("Hit");
+}
+
 void ZombieLife::onUpdate() {
     if (collisions || SledgeHammer || !anim) return;
     ZombieLogic* logic = logic_.get();
-    anim::ClipState& hit = anim->state("Hit");
+    anim::ClipState& hit = hitState();
     currTime = hit.normalizedTime() * hit.length();
 
     if (receive) {

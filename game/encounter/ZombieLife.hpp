@@ -46,7 +46,20 @@ public:
     void onUpdate() override;
 
 private:
+    anim::ClipState& hitState();
+
     Ref<ZombieLogic> logic_; // the ZombieLogic beside the root instance
+    // Clip "Hit" of `anim`, remembered with the player it was found on (states live as long as
+    // their player). A copy starts empty: it plays through a player of its own.
+    struct HitLookup {
+        HitLookup() = default;
+        HitLookup(const HitLookup&) {}
+        HitLookup& operator=(const HitLookup&) { return *this = HitLookup{}; }
+        HitLookup& operator=(HitLookup&&) = default;
+        Ref<anim::ClipPlayer> from;
+        anim::ClipState* state = nullptr;
+    };
+    HitLookup hit_;
 };
 
 } // namespace hm::game::encounter

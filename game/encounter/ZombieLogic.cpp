@@ -76,20 +76,37 @@ const reflect::TypeInfo& ZombieLogic::staticType() {
     return info;
 }
 
+// Each lookup is redone only while nothing is found, so a component added or removed later is
+// still seen exactly as a fresh search would.
 audio::AudioSource* ZombieLogic::ownAudio() const {
-    return object().getComponent<audio::AudioSource>();
+    if (auto* a = lookups_.audio.get()) return a;
+    lookups_.audio = object().getComponent<audio::AudioSource>();
+    return lookups_.audio.get();
 }
 
 ZombieLife* ZombieLogic::ownLife() const {
-    return object().getComponent<ZombieLife>();
+    if (auto* l = lookups_.life.get()) return l;
+    lookups_.life = object().getComponent<ZombieLife>();
+    return lookups_.life.get();
 }
 
 PlayerControl* ZombieLogic::playerControl() const {
-    return MainCam ? MainCam->getComponent<PlayerControl>() : nullptr;
+    const SceneObject* cam = MainCam.get();
+    if (!cam) return nullptr;
+    if (cam == lookups_.playerFrom)
+        if (auto* p = lookups_.player.get()) return p;
+    lookups_.playerFrom = cam;
+    lookups_.player = cam->getComponent<PlayerControl>();
+    return lookups_.player.get();
 }
 
 void ZombieLogic::shake() {
-    if (auto* s = object().getComponent<CameraShake>()) s->Shaking = true;
+    CameraShake* s = lookups_.shake.get();
+    if (!s) {
+        lookups_.shake = object().getComponent<CameraShake>();
+        s = lookups_.shake.get();
+    }
+    if (s) s->Shaking = true;
 }
 
 // ---- start -------------------------------------------------------------------------------------

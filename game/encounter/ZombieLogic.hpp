@@ -138,6 +138,22 @@ private:
     // measured: before that `distance` reads 0 and would stop it wherever it stands.
     bool distanceMeasured_ = false;
     bool epilepticMixing_ = false;
+
+    // Components this zombie reaches every frame, remembered after the first lookup (a
+    // thousand chasers would otherwise search their components many times a frame). A copy
+    // starts empty: the copied object has components of its own.
+    struct Lookups {
+        Lookups() = default;
+        Lookups(const Lookups&) {}
+        Lookups& operator=(const Lookups&) { return *this = Lookups{}; }
+        Lookups& operator=(Lookups&&) = default;
+        Ref<audio::AudioSource> audio;
+        Ref<ZombieLife> life;
+        Ref<CameraShake> shake;
+        Ref<PlayerControl> player;
+        const SceneObject* playerFrom = nullptr; // the MainCam `player` was found on
+    };
+    mutable Lookups lookups_;
 };
 
 } // namespace hm::game::encounter
