@@ -269,3 +269,30 @@ TEST(SharedRequests, AFlagRaisedTwiceIsServedOnce) {
     EXPECT_EQ(a.plays("Music0"), 0u);
     EXPECT_EQ(a.plays("Music1"), 1u);
 }
+
+// A zombie spawned from one that has already played must sound and react through its own
+// components, not through the ones its original found.
+TEST(ZombieCopy, SpawnedZombieUsesItsOwnSourceAndClips) {
+    Arena a;
+    a.logic().walkingVoice = false;
+    a.step(Arena::frames(1)); // the original finds its components
+    SceneObject& copy = a.world.spawn(
+        a.obj("Zombie"), a.obj("Zombie").transform().position() + glm::vec3(2, 0, 0), glm::quat(1, 0, 0, 0));
+    copy.setName("Copy");
+    a.logic().RandomMoves = false; // the original falls silent
+    auto countFeet = [&](const char* name) {
+        std::size_t n = 0;
+        for (const auto& e : a.mixer().playsFrom(name))
+            n += e.clip == "ZombieFoot";
+        return n;
+    };
+    const std::size_t before = countFeet("Zombie");
+    a.step(Arena::frames(2));
+    EXPECT_GE(countFeet("Copy"), 1u) << "the copy's footsteps come from the copy";
+    EXPECT_EQ(countFeet("Zombie"), before);
+
+    copy.getComponent<ZombieLife>()->receive = true;
+    a.step();
+    EXPECT_TRUE(copy.getComponent<anim::ClipPlayer>()->isPlaying("Hit"));
+    EXPECT_FALSE(a.comp<anim::ClipPlayer>("Zombie").isPlaying("Hit"));
+}
