@@ -72,7 +72,7 @@ LOOKS = {
     "material:Road": _mat([0.11, 0.11, 0.12, 1]),
     "material:Gravel": _mat([0.38, 0.37, 0.35, 1]),
     "material:Grass": _mat([0.12, 0.22, 0.09, 1]),
-    "material:Planks": _mat([0.36, 0.23, 0.12, 1]),
+    "material:Planks": _mat([0.27, 0.18, 0.1, 1]),
     "material:Concrete": _mat([0.3, 0.3, 0.31, 1]),
     "material:Brick": _mat([0.3, 0.16, 0.12, 1]),
     "material:Roof": _mat([0.12, 0.1, 0.1, 1]),
@@ -138,16 +138,16 @@ def zombie_model(shirt, skin, size=1.0, sledge=False):
         vis("LegL", "Capsule", "Pants", [-0.13, 0.45, 0], [0.2, 0.45, 0.2]),
         vis("LegR", "Capsule", "Pants", [0.13, 0.45, 0.05], [0.2, 0.45, 0.2], [-12, 0, 0]),
         vis("Torso", "Box", shirt, [0, 1.22, 0], [0.5, 0.66, 0.28], [8, 0, 0]),
-        vis("Head", "Sphere", skin, [0, 1.72, 0.06], [0.26, 0.3, 0.28]),
+        vis("Head", "Sphere", skin, [0, 1.73, 0.06], [0.28, 0.32, 0.3]),
         vis("EyeL", "Sphere", "Eyes", [-0.06, 1.75, 0.19], [0.05, 0.035, 0.03]),
         vis("EyeR", "Sphere", "Eyes", [0.06, 1.75, 0.19], [0.05, 0.035, 0.03]),
-        vis("ArmL", "Capsule", skin, [-0.32, 1.45, 0.28], [0.12, 0.3, 0.12], [80, 0, 0]),
-        vis("ArmR", "Capsule", skin, [0.32, 1.4, 0.26], [0.12, 0.3, 0.12], [70, 0, 0]),
+        vis("ArmL", "Capsule", skin, [-0.32, 1.45, 0.28], [0.12, 0.3, 0.12], [80, -10, 0]),
+        vis("ArmR", "Capsule", skin, [0.32, 1.4, 0.26], [0.12, 0.3, 0.12], [70, 10, 0]),
     ]
     if sledge:
-        parts.append(group_of("Sledge", [0.34, 1.3, 0.5], [
-            vis("Handle", "Cylinder", "Grip", [0, 0.3, 0], [0.05, 1.0, 0.05]),
-            vis("Head", "Box", "Metal", [0, 0.8, 0], [0.18, 0.18, 0.36])], rot=[-30, 0, 0]))
+        parts.append(group_of("Sledge", [0.34, 1.35, 0.55], [
+            vis("Handle", "Cylinder", "Grip", [0, -0.25, 0], [0.05, 1.0, 0.05]),
+            vis("Head", "Box", "Metal", [0, -0.75, 0], [0.18, 0.18, 0.36])], rot=[-35, 0, 0]))
     o = group_of("Model", [0, 0, 0], parts)
     if size != 1.0:
         o["scale"] = [size, size, size]
@@ -156,21 +156,21 @@ def zombie_model(shirt, skin, size=1.0, sledge=False):
 
 def gun():
     """The rifle in the player's hands, at the lower right of the view."""
-    return group_of("Gun", [0.15, -0.16, 0.42], [
-        vis("Receiver", "Box", "GunMetal", [0, 0, 0], [0.045, 0.06, 0.3]),
-        vis("Barrel", "Cylinder", "GunMetal", [0, 0.01, 0.28], [0.022, 0.28, 0.022], [90, 0, 0]),
-        vis("Sight", "Box", "GunMetal", [0, 0.05, 0.05], [0.015, 0.03, 0.12]),
-        vis("Magazine", "Box", "GunMetal", [0, -0.08, 0.06], [0.035, 0.12, 0.06], [-10, 0, 0]),
-        vis("Grip", "Box", "Grip", [0, -0.07, -0.09], [0.035, 0.1, 0.045], [15, 0, 0]),
-        vis("Handguard", "Box", "Grip", [0, -0.005, 0.17], [0.055, 0.055, 0.14])], rot=[0, -4, 0])
+    return group_of("Gun", [0.13, -0.14, 0.4], [
+        vis("Receiver", "Box", "GunMetal", [0, 0, 0], [0.04, 0.05, 0.26]),
+        vis("Barrel", "Cylinder", "GunMetal", [0, 0.008, 0.3], [0.018, 0.3, 0.018], [90, 0, 0]),
+        vis("Sight", "Box", "GunMetal", [0, 0.035, 0.02], [0.012, 0.02, 0.07]),
+        vis("Magazine", "Box", "GunMetal", [0, -0.07, 0.05], [0.03, 0.1, 0.05], [-10, 0, 0]),
+        vis("Grip", "Box", "Grip", [0, -0.06, -0.08], [0.03, 0.08, 0.04], [15, 0, 0]),
+        vis("Handguard", "Box", "Grip", [0, -0.004, 0.17], [0.046, 0.044, 0.12])], rot=[0, -5, 0])
 
 
 def axe_model():
     """The axe drawn at the left of the view; the axe's hit volume stays where it is."""
-    return group_of("AxeModel", [-0.78, 0.27, 0.12], [
-        vis("Haft", "Cylinder", "Grip", [0, 0, 0], [0.03, 0.5, 0.03]),
-        vis("Blade", "Box", "Blade", [-0.06, 0.22, 0], [0.12, 0.1, 0.015]),
-        vis("Poll", "Box", "Metal", [0.02, 0.22, 0], [0.05, 0.06, 0.03])], rot=[-20, 0, 25])
+    return group_of("AxeModel", [-0.85, 0.2, 0.3], [
+        vis("Haft", "Cylinder", "Grip", [0, 0, 0], [0.025, 0.5, 0.025]),
+        vis("Blade", "Box", "Blade", [-0.05, 0.21, 0], [0.09, 0.08, 0.01]),
+        vis("Poll", "Box", "Metal", [0.015, 0.21, 0], [0.04, 0.05, 0.025])], rot=[-20, -30, 25])
 
 
 def tree(x, z, h):
