@@ -101,4 +101,11 @@ void Broadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     performDeferredRemoval(dispatcher);
 }
 
+void DynamicsWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!o->isStaticOrKinematicObject() && (m_forceUpdateAllAabbs || o->isActive())) updateSingleAabb(o);
+    }
+}
+
 } // namespace hm::physics_detail

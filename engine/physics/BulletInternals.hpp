@@ -92,12 +92,21 @@ struct Broadphase : btDbvtBroadphase {
     static bool passive(const btCollisionObject& o);
 };
 
+/// Bullet's dynamics world, minus its per-step refresh of bounds for objects that only move
+/// when PhysicsWorld carries them to their Transform (static colliders, triggers, kinematic
+/// bodies, characters): PhysicsWorld refreshes their bounds whenever it moves them, so only
+/// dynamic bodies need Bullet's pass.
+struct DynamicsWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+};
+
 struct Bullet {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     std::vector<std::unique_ptr<Body>> bodies;
     bool anyIgnores = false;

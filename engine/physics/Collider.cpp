@@ -7,7 +7,9 @@
 #include "reflect/TypeInfo.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 namespace hm {
@@ -19,8 +21,10 @@ constexpr float kMinExtent = 1e-4f;
 std::size_t mix(std::size_t seed, std::size_t v) {
     return seed ^ (v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
 }
+// The bits themselves (0 and -0 alike): checked for every collider on every step, so no
+// byte-hashing here.
 std::size_t hashFloat(float f) {
-    return std::hash<float>{}(f);
+    return f == 0.0f ? 0u : std::bit_cast<std::uint32_t>(f);
 }
 std::size_t hashVec(std::size_t seed, const glm::vec3& v) {
     return mix(mix(mix(seed, hashFloat(v.x)), hashFloat(v.y)), hashFloat(v.z));
