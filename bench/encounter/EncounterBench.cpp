@@ -80,7 +80,8 @@ double threadMs() {
 }
 
 /// Milliseconds per frame of `zombies` chasers in Level1, with one part switched off.
-double measure(const std::string& level, int zombies, Variant variant, int frames) {
+double measure(const std::string& level, int zombies, Variant variant, int frames,
+               double* steppedPerFrame = nullptr) {
     World world(World::Settings{3, 0.02f});
     auto& t = world.types();
     physics::registerTypes(t);
@@ -129,21 +130,27 @@ double measure(const std::string& level, int zombies, Variant variant, int frame
     for (int i = 0; i < 120; ++i)
         world.step(kDt); // starts, mesh placement, the first paths
     const double start = threadMs();
-    for (int i = 0; i < frames; ++i)
+    long stepped = 0;
+    for (int i = 0; i < frames; ++i) {
         world.step(kDt);
-    return (threadMs() - start) / frames;
+        stepped += nav.steppedAgents();
+    }
+    const double ms = (threadMs() - start) / frames;
+    if (steppedPerFrame) *steppedPerFrame = static_cast<double>(stepped) / frames;
+    return ms;
 }
 
 struct Figure {
     double best = 0.0;
     double worst = 0.0;
+    double stepped = 0.0; // crowd agents stepped per frame: the same in every run
 };
 
 /// Best and worst of `repeats` measurements.
 Figure measureRepeated(const std::string& level, int zombies, Variant variant, int frames, int repeats) {
     Figure f{1e30, 0.0};
     for (int r = 0; r < repeats; ++r) {
-        const double ms = measure(level, zombies, variant, frames);
+        const double ms = measure(level, zombies, variant, frames, &f.stepped);
         f.best = std::min(f.best, ms);
         f.worst = std::max(f.worst, ms);
     }
@@ -159,7 +166,8 @@ int main(int argc, char** argv) {
     if (argc > 2) {
         const int count = std::atoi(argv[2]);
         const Figure f = measureRepeated(level, count, Variant::Full, frames, repeats);
-        std::printf("%d zombies: %.3f ms/frame (worst of %d: %.3f)\n", count, f.best, repeats, f.worst);
+        std::printf("%d zombies: %.3f ms/frame (worst of %d: %.3f), %.0f crowd agents stepped a frame\n",
+                    count, f.best, repeats, f.worst, f.stepped);
         return 0;
     }
     const double baseline = measureRepeated(level, 0, Variant::Full, frames, repeats).best;
@@ -175,6 +183,7 @@ int main(int argc, char** argv) {
             if (v == Variant::Full) full = ms;
             std::printf("%-34s %7d %12.3f %8.3f %12.1f %10.2f", nameOf(v), count, ms, f.worst, ms / baseline,
                         ms / kGoalMs);
+            if (v == Variant::Full) std::printf("   (%.0f crowd agents stepped a frame)", f.stepped);
             if (v != Variant::Full)
                 std::printf("   (share %.3f ms, %4.1f%%)", full - ms, 100.0 * (full - ms) / full);
             std::printf("\n");

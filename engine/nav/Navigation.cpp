@@ -600,8 +600,9 @@ int Navigation::wantedInterval(const NavAgent& a, const float* at) const {
         }
         return n;
     };
-    // An agent held up by the horde only gets pushed about: every other frame is plenty.
-    const int resting = a.arrived_ && a.heldDistance_ > 0 ? 2 : 1;
+    // An agent held up by the horde only gets pushed about: every 4th frame is plenty (a horde
+    // gathered round its goal is mostly such agents). A new goal sets it back to every frame.
+    const int resting = a.arrived_ && a.heldDistance_ > 0 ? std::min(4, most) : 1;
     const int nearer = std::max(level(d2), resting);
     if (nearer < a.stepInterval_) return nearer;
     const int farther = std::max(level(d2 / (1.1f * 1.1f)), resting); // coarsen only 10% past the edge
@@ -678,7 +679,14 @@ void Navigation::processRetargets() {
         if (!ref) continue; // nowhere to go near there: keep doing what it did
         const bool wasArrived = a.arrived_;
         a.arrived_ = false;
-        if (wasArrived) applyParameters(a, false);
+        if (wasArrived) {
+            // Settled agents step seldom; a new goal is taken up at full rate at once rather
+            // than at the next of those steps (which may be frames away).
+            if (a.stepInterval_ != 1)
+                setInterval(a, 1);
+            else
+                applyParameters(a, false);
+        }
         impl_->crowd->requestMoveTarget(a.slot_, ref, &onMesh.x);
     }
 }

@@ -70,8 +70,9 @@ struct NavCrowdSettings {
     /// Level of detail: an agent walking at half its speed or more, farther than this from its
     /// destination and from every focus point (setFocusPoints), is stepped every 2nd frame,
     /// beyond twice this every 4th (up to lodMaxInterval); one held up by others short of its
-    /// goal every 2nd. Transforms trail the steps smoothly in between, and agents sitting a step
-    /// out still block and push the others. Metres; 0 = every agent every frame. [Limit: >= 0]
+    /// goal every 4th (at most lodMaxInterval) until a new goal puts it back to every frame.
+    /// Transforms trail the steps smoothly in between, and agents sitting a step out still
+    /// block and push the others. Metres; 0 = every agent every frame. [Limit: >= 0]
     float lodDistance = 20.0f;
     /// Most frames between steps of the farthest agents: 1, 2, 4 or 8 (others round down).
     /// [Limit: 1..8]

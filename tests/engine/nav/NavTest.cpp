@@ -456,6 +456,46 @@ TEST(NavCrowd, ManyAgentsConvergingOnOnePointSettle) {
     }
 }
 
+// A settled horde only gets pushed about, so it steps a fraction of its agents a frame; when the
+// goal then leaves, every agent takes up the chase at full rate on the next frame, not at its
+// next seldom step.
+TEST(NavCrowd, SettledHordeStepsSeldomAndResumesWhenTheGoalLeaves) {
+    Arena a(false);
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 40; ++i) {
+        const float ang = static_cast<float>(i) / 40.0f * 6.2831853f;
+        auto& ag = a.agent("Z" + std::to_string(i), {10.0f * std::cos(ang), 0, 10.0f * std::sin(ang)});
+        ag.setRadius(0.4f);
+        ag.setStoppingDistance(1.0f);
+        ag.setSpeed(3.0f);
+        agents.push_back(&ag);
+    }
+    a.run(1);
+    for (auto* ag : agents)
+        ag->setDestination({0, 0, 0});
+    auto settled = [&] {
+        for (auto* ag : agents)
+            if (ag->hasPath()) return false;
+        return true;
+    };
+    ASSERT_LE(a.runUntil(60 * 30, settled), 60 * 30);
+    a.run(30);
+    int most = 0;
+    for (int i = 0; i < 8; ++i) {
+        a.run(1);
+        most = std::max(most, a.nav().steppedAgents());
+    }
+    EXPECT_LE(most, 40 / 2) << "a settled horde steps at most every other agent a frame";
+
+    for (auto* ag : agents)
+        ag->setDestination({0, 0, 15});
+    a.run(1); // the re-targets reach the crowd this frame
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+        EXPECT_TRUE(agents[i]->hasPath()) << i;
+        EXPECT_EQ(a.nav().agentStepInterval(*agents[i]), 1) << i << " chases at full rate at once";
+    }
+}
+
 // ---- level of detail -----------------------------------------------------------------------
 
 // A 200 m × 200 m floor with a 60 m wall across the middle (x in [-30, 30], z in [-0.5, 0.5]).
