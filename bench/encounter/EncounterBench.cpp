@@ -7,9 +7,9 @@
 // thread's own CPU time (a shared machine's other work is left out); each figure is the best
 // of `repeats` runs, with the worst shown beside it as the spread.
 //
-//   bench_encounter [frames] [count] [repeats]
-//       default 300 measured frames after 120 warm-up frames, 3 repeats; with a count, only the
-//       whole encounter at that count (for profilers)
+//   bench_encounter [frames] [count|all] [repeats]
+//       default 300 measured frames after 120 warm-up frames, every count, 3 repeats; with a
+//       count, only the whole encounter at that count (for profilers)
 
 #include "anim/ClipPlayer.hpp"
 #include "anim/Register.hpp"
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     const std::string level = levelText();
-    if (argc > 2) {
+    if (argc > 2 && std::string(argv[2]) != "all") {
         const int count = std::atoi(argv[2]);
         const Figure f = measureRepeated(level, count, Variant::Full, frames, repeats);
         std::printf("%d zombies: %.3f ms/frame (worst of %d: %.3f), %.0f crowd agents stepped a frame\n",
