@@ -8,11 +8,15 @@ so the file is generated rather than written by hand: change a zombie here and r
 
 Layout: the player stands at the origin looking down +Z; every zombie group stands on that line,
 further out, so a player who faces forward and holds the trigger meets each wave in turn.
+
+Looks: a night street in fog, lit by the moon, a street lamp and the player's flashlight. What is
+only seen (meshes, lights, fog, trees, houses) never carries a collider, so the game plays the same.
 """
 
 import argparse
 import json
 import os
+import random
 
 CLIPS = {
     "Walk": (1.0, 1), "WalkAxe": (1.2, 1), "WalkBottle": (1.0, 1), "Run": (0.7, 1), "RunBottle": (0.7, 1),
@@ -189,8 +193,7 @@ def house(x, z, w, d, lit):
 
 def scenery():
     """Trees and houses along both sides of the street, fading into the fog."""
-    import random
-    rnd = random.Random(7)
+    rnd = random.Random(7)  # the same street every time the file is written
     trees = []
     for side in (-1, 1):
         z = -20.0
@@ -243,7 +246,7 @@ def helicopter_model():
             {"type": "Light", "fields": {"type": 2, "intensity": 6, "range": 200, "spotAngle": 14,
                                          "color": [1, 0.97, 0.85, 1]}}],
          "children": [vis("Lamp", "Sphere", "SearchLamp", [0, 0, 0], [0.7, 0.7, 0.7]),
-                      vis("Beam", "Cylinder", "Beam", [0, 0, 38.5], [3, 77, 3], [90, 0, 0])]},
+                      vis("Beam", "Cylinder", "Beam", [0, 0, 37], [3, 74, 3], [90, 0, 0])]},
     ], rot=[0, 180, 0])
 
 
