@@ -42,11 +42,11 @@ template <class N> bool parseNumber(const std::string& s, N& out) {
 // "Obj/Path/Type.method" ARG -> World::invoke, with the argument read as the operation's kind.
 void runCall(World& world, const input::ScriptEvent& e) {
     const std::string where = "input script line " + std::to_string(e.line) + ": call: ";
-    const std::string& spec = e.args[0];
-    const auto dot = spec.rfind('.');
-    const auto slash = spec.rfind('/', dot);
-    const std::string path = spec.substr(0, slash), type = spec.substr(slash + 1, dot - slash - 1),
-                      method = spec.substr(dot + 1);
+    const std::string& target = e.args[0];
+    const auto dot = target.rfind('.');
+    const auto slash = target.rfind('/', dot);
+    const std::string path = target.substr(0, slash), type = target.substr(slash + 1, dot - slash - 1),
+                      method = target.substr(dot + 1);
     SceneObject* o = world.find(path);
     if (!o) return world.log().warning(where + "no active object '" + path + "'");
     Component* c = o->findComponentByTypeName(type);

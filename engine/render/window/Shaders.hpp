@@ -79,8 +79,8 @@ void main() {
                 att *= smoothstep(uLightCosOuter[i], uLightCosInner[i], dot(-l, uLightDir[i]));
         }
         float ndl = max(dot(n, l), 0.0);
-        float spec = ndl > 0.0 ? 0.25 * pow(max(dot(n, normalize(l + v)), 0.0), 32.0) : 0.0;
-        lit += uLightColor[i] * att * (ndl + spec);
+        float specular = ndl > 0.0 ? 0.25 * pow(max(dot(n, normalize(l + v)), 0.0), 32.0) : 0.0;
+        lit += uLightColor[i] * att * (ndl + specular);
     }
     vec3 c = uColor.rgb * lit + uEmission;
     oColor = vec4(applyFog(c, length(toEye)), uColor.a);
