@@ -1,9 +1,9 @@
 #include "Autoplayer.hpp"
 
-#include <algorithm>
-
 #include "ui/EventSystem.hpp"
 #include "ui/Selectable.hpp"
+
+#include <algorithm>
 
 namespace hm::bootstrap {
 
@@ -12,7 +12,8 @@ void Autoplayer::endFrame() {
     std::erase_if(seen_, [](const Seen& s) { return !s.button; });
     for (ui::Button* b : world_.findObjectsOfType<ui::Button>()) {
         if (!b->isActiveAndEnabled() || !b->interactable) continue;
-        auto it = std::find_if(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.button.get() == b; });
+        auto it =
+            std::find_if(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.button.get() == b; });
         if (it == seen_.end()) {
             seen_.push_back({Ref<Component>(b), now, false});
             continue;

@@ -3,9 +3,9 @@
 // ask: a button that has been on screen for a while and was not pressed before gets a tap through
 // the event system, as a player's finger would give it.
 
-#include <set>
-
 #include "core/World.hpp"
+
+#include <set>
 
 namespace hm::bootstrap {
 

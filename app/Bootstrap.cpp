@@ -1,12 +1,6 @@
 #include "Bootstrap.hpp"
 
 #include "Autoplayer.hpp"
-
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-
 #include "ads/AdsClient.hpp"
 #include "ads/NetworkScript.hpp"
 #include "ads/Register.hpp"
@@ -39,6 +33,11 @@
 #include "web/WebService.hpp"
 #include "xr/Register.hpp"
 #include "xr/XrDevice.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 namespace hm::bootstrap {
 
@@ -86,12 +85,15 @@ void connectScriptToXr(World& world) {
             return;
         }
         SceneObject* target = world.find(e.args[0]);
-        if (!target) world.log().warning("input script line " + std::to_string(e.line) + ": no object '" + e.args[0] + "' to gaze at");
+        if (!target)
+            world.log().warning("input script line " + std::to_string(e.line) + ": no object '" + e.args[0] +
+                                "' to gaze at");
         xr.setGazeTarget(target);
     });
     input.onScriptVerb("look", [&world](const input::ScriptEvent& e) {
         glm::vec3 euler(0.0f);
-        for (std::size_t i = 0; i < 3 && i < e.args.size(); ++i) euler[static_cast<int>(i)] = std::stof(e.args[i]);
+        for (std::size_t i = 0; i < 3 && i < e.args.size(); ++i)
+            euler[static_cast<int>(i)] = std::stof(e.args[i]);
         world.service<XrDevice>().setHeadPose(euler);
         // With VR off the head is the flat rig's mouse look.
         if (SceneObject* cam = world.find("Main Camera"))
@@ -104,7 +106,9 @@ void connectScriptToXr(World& world) {
 
 } // namespace
 
-std::string defaultDataDirectory() { return fs::path(hm::defaultPrefsPath()).parent_path().string(); }
+std::string defaultDataDirectory() {
+    return fs::path(hm::defaultPrefsPath()).parent_path().string();
+}
 
 Game::~Game() {
     world_.reset(); // hooks may still log while the scenes close
@@ -114,7 +118,8 @@ Game::~Game() {
 int Game::run() {
     auto& app = world_->service<Application>();
     auto& transfers = world_->service<web::WebService>().transfers();
-    const int frames = options_.seconds ? static_cast<int>(std::ceil(*options_.seconds / options_.dt)) : options_.frames;
+    const int frames =
+        options_.seconds ? static_cast<int>(std::ceil(*options_.seconds / options_.dt)) : options_.frames;
     for (int i = 0; i < frames && !app.quitRequested(); ++i) {
         world_->step(options_.dt);
         // Headless frames take no wall time, so a download would never keep up with them. Let
@@ -144,7 +149,8 @@ Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
     registerAllTypes(world.types());
 
     const std::string dataDir = defaultDataDirectory();
-    const std::string prefsPath = options.prefsPath.empty() ? (fs::path(dataDir) / "prefs.db").string() : options.prefsPath;
+    const std::string prefsPath =
+        options.prefsPath.empty() ? (fs::path(dataDir) / "prefs.db").string() : options.prefsPath;
     std::error_code ec;
     if (auto parent = fs::path(prefsPath).parent_path(); !parent.empty()) fs::create_directories(parent, ec);
     if (auto opened = world.service<Prefs>().open(prefsPath); !opened)
@@ -152,23 +158,28 @@ Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
 
     auto& app = world.service<Application>();
     app.setVersion(options.appVersion.empty() ? std::string(HM_PROJECT_VERSION) : options.appVersion);
-    if (auto parent = fs::path(prefsPath).parent_path(); !parent.empty()) (void)app.setDataDirectory(parent.string());
+    if (auto parent = fs::path(prefsPath).parent_path(); !parent.empty())
+        (void)app.setDataDirectory(parent.string());
 
     auto& content = world.service<game::content::ContentSettings>();
-    if (!options.content.empty()) (options.dev ? content.developmentUrl : content.productionUrl) = asUrl(options.content);
-    const fs::path cache = options.cachePath.empty() ? fs::path(dataDir) / "cache" : fs::path(options.cachePath);
+    if (!options.content.empty())
+        (options.dev ? content.developmentUrl : content.productionUrl) = asUrl(options.content);
+    const fs::path cache =
+        options.cachePath.empty() ? fs::path(dataDir) / "cache" : fs::path(options.cachePath);
     world.service<catalogue::Catalogue>().setCacheFolder(cache / "content");
     world.service<web::WebService>().setBundleCacheFolder(cache / "bundles");
 
     if (!options.ads.empty())
-        if (auto configured = ads::configureSimulatedNetwork(world.service<ads::AdsClient>(), options.ads); !configured)
+        if (auto configured = ads::configureSimulatedNetwork(world.service<ads::AdsClient>(), options.ads);
+            !configured)
             return fail("--ads: " + configured.error());
 
     if (options.window || !options.screenshots.empty()) {
         render::WindowOptions wo;
         wo.hidden = !options.window; // screenshots alone need no visible window
         wo.vsync = options.window;
-        if (auto opened = render::enableWindow(world, wo); !opened) return fail("--window: " + opened.error());
+        if (auto opened = render::enableWindow(world, wo); !opened)
+            return fail("--window: " + opened.error());
         for (const auto& shot : options.screenshots) {
             auto parsed = render::parseScreenshotOption(shot);
             if (!parsed) return fail("--screenshot: " + parsed.error());

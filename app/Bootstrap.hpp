@@ -3,13 +3,13 @@
 // engine and game type, installing the scene sources, opening the prefs store, applying the
 // command-line options. Shared by the `hollowmere` executable and the end-to-end tests.
 
+#include "core/World.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "core/World.hpp"
 
 namespace hm::bootstrap {
 

@@ -1,12 +1,11 @@
 // hollowmere: runs the game (headless by default here), and small maintenance commands.
 
-#include <cstdio>
-#include <iostream>
-
-#include <CLI/CLI.hpp>
-
 #include "Bootstrap.hpp"
 #include "prefs/PrefsCommand.hpp"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
 
 int main(int argc, char** argv) {
     using hm::bootstrap::RunOptions;
@@ -19,7 +18,8 @@ int main(int argc, char** argv) {
 
     CLI::App cli{"Hollowmere: a first-person VR action game for phones"};
     cli.set_version_flag("--version", std::string(HM_VERSION_STRING));
-    cli.footer("Stored preferences:\n  hollowmere prefs (get KEY | set KEY int|float|string VALUE | dump | clear) [--prefs FILE]");
+    cli.footer("Stored preferences:\n  hollowmere prefs (get KEY | set KEY int|float|string VALUE | dump | "
+               "clear) [--prefs FILE]");
     RunOptions opt;
     auto addRunOptions = [&opt](CLI::App& a) {
         a.add_option("--scene", opt.scene, "scene name or scene file to start with")->capture_default_str();
@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
         a.add_flag("--log-sounds", opt.logSounds, "write every sound played to the log");
         a.add_flag("--headless", opt.headless, "run without a window (the default)");
         a.add_flag("--window", opt.window, "open a window (SDL2 + OpenGL)");
-        a.add_option("--screenshot", opt.screenshots, "T:FILE  write a PNG screenshot at game time T (repeatable)");
+        a.add_option("--screenshot", opt.screenshots,
+                     "T:FILE  write a PNG screenshot at game time T (repeatable)");
     };
     addRunOptions(cli);
     auto* run = cli.add_subcommand("run", "run the game (the default command)");

@@ -2,14 +2,14 @@
 // work, stepped through World::step, against a hand-written loop doing the same work on the same
 // kind of heap objects. Prints the ratio (goal: <= 1.3).
 
+#include "core/World.hpp"
+#include "reflect/TypeInfo.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
-
-#include "core/World.hpp"
-#include "reflect/TypeInfo.hpp"
 
 namespace {
 
@@ -67,7 +67,8 @@ int main() {
     hm::World world;
     world.time().fixedDeltaTime = 1000.0f; // no physics steps: measure the per-frame pass only
     auto& scene = world.openScene(std::make_unique<hm::Scene>("Bench"));
-    for (int i = 0; i < kCount; ++i) scene.createObject("Mover").addComponent<MoverBehaviour>();
+    for (int i = 0; i < kCount; ++i)
+        scene.createObject("Mover").addComponent<MoverBehaviour>();
     world.step(kDt); // starts
 
     // The baseline walks the very same objects, so both loops touch the same memory: the
@@ -75,20 +76,24 @@ int main() {
     // other phases).
     std::vector<MoverBehaviour*> hand;
     hand.reserve(kCount);
-    for (const auto& root : scene.roots()) hand.push_back(root->getComponent<MoverBehaviour>());
+    for (const auto& root : scene.roots())
+        hand.push_back(root->getComponent<MoverBehaviour>());
 
     const double engine = medianSeconds(15, [&] {
-        for (int f = 0; f < kFrames; ++f) world.step(kDt);
+        for (int f = 0; f < kFrames; ++f)
+            world.step(kDt);
     });
     // Two hand-written loops over the same objects: one calling the same virtual hook (what a
     // hand-written loop over polymorphic entities does), one calling the work directly.
     const double virtualLoop = medianSeconds(15, [&] {
         for (int f = 0; f < kFrames; ++f)
-            for (hm::Behaviour* e : hand) e->onUpdate();
+            for (hm::Behaviour* e : hand)
+                e->onUpdate();
     });
     const double directLoop = medianSeconds(15, [&] {
         for (int f = 0; f < kFrames; ++f)
-            for (auto* e : hand) e->m.work(world.time().deltaTime);
+            for (auto* e : hand)
+                e->m.work(world.time().deltaTime);
     });
     std::printf("per-frame hooks, %d behaviours: engine %.1f us/frame\n", kCount, engine / kFrames * 1e6);
     std::printf("  vs hand-written loop calling the same hooks: %.1f us/frame, ratio %.2fx (goal <= 1.3x)\n",

@@ -26,8 +26,10 @@ public:
 
     /// Runs `callback` once the operation is done; at once when it already is.
     void onCompleted(std::function<void(const AsyncOperation&)> callback) const {
-        if (state_->done) callback(*this);
-        else state_->callbacks.push_back(std::move(callback));
+        if (state_->done)
+            callback(*this);
+        else
+            state_->callbacks.push_back(std::move(callback));
     }
 
     // ---- for the owner of the work -----------------------------------------------------
@@ -39,7 +41,8 @@ public:
         state_->error = std::move(error);
         if (status == OperationStatus::Succeeded) state_->progress = 1.0f;
         auto callbacks = std::move(state_->callbacks);
-        for (auto& cb : callbacks) cb(*this);
+        for (auto& cb : callbacks)
+            cb(*this);
     }
 
     friend bool operator==(const AsyncOperation& a, const AsyncOperation& b) { return a.state_ == b.state_; }

@@ -1,13 +1,14 @@
 #include "core/Behaviour.hpp"
 
-#include <algorithm>
-
 #include "core/SceneObject.hpp"
 #include "core/World.hpp"
 
+#include <algorithm>
+
 namespace hm {
 
-Behaviour::Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_), hooks_(other.hooks_) {}
+Behaviour::Behaviour(const Behaviour& other)
+    : Component(other), enabled_(other.enabled_), hooks_(other.hooks_) {}
 
 Behaviour::~Behaviour() = default;
 
@@ -63,19 +64,22 @@ void Behaviour::startRoutine(Routine routine) {
 
 void Behaviour::stopAllRoutines() {
     if (!routines_) return;
-    for (auto& r : routines_->list) r->cancelled = true;
+    for (auto& r : routines_->list)
+        r->cancelled = true;
     // A routine of ours may be on the stack right now; its frame is freed once it suspends.
     if (!routines_->inPass) sweepRoutines();
 }
 
 std::size_t Behaviour::runningRoutines() const {
     if (!routines_) return 0;
-    return static_cast<std::size_t>(std::count_if(routines_->list.begin(), routines_->list.end(), [](const auto& r) {
-        return !r->cancelled && !r->routine.finished();
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(routines_->list.begin(), routines_->list.end(),
+                      [](const auto& r) { return !r->cancelled && !r->routine.finished(); }));
 }
 
-bool Behaviour::hasRoutines() const { return routines_ && !routines_->list.empty(); }
+bool Behaviour::hasRoutines() const {
+    return routines_ && !routines_->list.empty();
+}
 
 void Behaviour::resumeRoutines(World& world) {
     if (!routines_) return;

@@ -26,12 +26,12 @@
 // creation order. Trigger and collision hooks reach every behaviour on the object, enabled or
 // not. Hooks run on the main thread only.
 
+#include "core/Component.hpp"
+#include "core/Routine.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "core/Component.hpp"
-#include "core/Routine.hpp"
 
 namespace hm {
 
@@ -92,7 +92,7 @@ private:
     bool hasRoutines() const;
 
     // Hot state first: the per-frame passes touch the start of the object.
-    std::uint64_t serial_ = 0;      // creation order, for stable passes
+    std::uint64_t serial_ = 0;            // creation order, for stable passes
     std::int32_t slot_[3] = {-1, -1, -1}; // index in each of the world's pass lists, -1 when not in it
     bool enabled_ = true;
     bool created_ = false;

@@ -1,14 +1,16 @@
 #include "core/Component.hpp"
 
-#include <cassert>
-
 #include "core/Scene.hpp"
 #include "core/SceneObject.hpp"
 #include "core/World.hpp"
 
+#include <cassert>
+
 namespace hm {
 
-Transform& Component::transform() const { return object_->transform(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
 
 World* Component::findWorld() const {
     World* w = object_ ? object_->world() : nullptr;
@@ -16,6 +18,8 @@ World* Component::findWorld() const {
     return w;
 }
 
-bool Component::isLive() const { return object_ && object_->isLive(); }
+bool Component::isLive() const {
+    return object_ && object_->isLive();
+}
 
 } // namespace hm

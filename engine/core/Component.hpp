@@ -3,9 +3,9 @@
 // reflected (reflect/TypeInfo.hpp) so scene files can create it and spawning can copy it; the
 // HM_COMPONENT macro declares the two hooks that ties a class to its description.
 
-#include <string_view>
-
 #include "core/Ref.hpp"
+
+#include <string_view>
 
 namespace hm {
 
@@ -47,15 +47,23 @@ private:
 } // namespace hm
 
 /// Put at the top of every component class body; the source file defines staticType().
-#define HM_COMPONENT(T)                                                                                 \
-public:                                                                                                 \
-    static const ::hm::reflect::TypeInfo& staticType();                                                 \
-    static constexpr std::string_view staticTypeName() { return #T; }                                   \
-    const ::hm::reflect::TypeInfo& typeInfo() const override { return staticType(); }
+#define HM_COMPONENT(T)                                                                                      \
+public:                                                                                                      \
+    static const ::hm::reflect::TypeInfo& staticType();                                                      \
+    static constexpr std::string_view staticTypeName() {                                                     \
+        return #T;                                                                                           \
+    }                                                                                                        \
+    const ::hm::reflect::TypeInfo& typeInfo() const override {                                               \
+        return staticType();                                                                                 \
+    }
 
 /// Put at the top of every asset class body; the source file defines staticType().
-#define HM_ASSET(T)                                                                                     \
-public:                                                                                                 \
-    static const ::hm::reflect::TypeInfo& staticType();                                                 \
-    static constexpr std::string_view staticTypeName() { return #T; }                                   \
-    const ::hm::reflect::TypeInfo* typeInfo() const override { return &staticType(); }
+#define HM_ASSET(T)                                                                                          \
+public:                                                                                                      \
+    static const ::hm::reflect::TypeInfo& staticType();                                                      \
+    static constexpr std::string_view staticTypeName() {                                                     \
+        return #T;                                                                                           \
+    }                                                                                                        \
+    const ::hm::reflect::TypeInfo* typeInfo() const override {                                               \
+        return &staticType();                                                                                \
+    }

@@ -6,14 +6,16 @@ namespace hm {
 
 void Log::write(LogLevel level, std::string_view text) {
     LogLine line{level, std::string(text)};
-    for (const auto& sink : sinks_) sink(line);
+    for (const auto& sink : sinks_)
+        sink(line);
     if (capturing_) lines_.push_back(std::move(line));
 }
 
 std::vector<std::string> Log::texts() const {
     std::vector<std::string> out;
     out.reserve(lines_.size());
-    for (const auto& l : lines_) out.push_back(l.text);
+    for (const auto& l : lines_)
+        out.push_back(l.text);
     return out;
 }
 

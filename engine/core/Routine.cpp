@@ -1,9 +1,9 @@
 #include "core/Routine.hpp"
 
+#include "core/World.hpp"
+
 #include <cstdio>
 #include <exception>
-
-#include "core/World.hpp"
 
 namespace hm {
 
@@ -17,11 +17,15 @@ bool Routine::ready(const World& world) const {
     if (!handle_ || handle_.done()) return false;
     const RoutineWait& w = handle_.promise().wait;
     switch (w.kind) {
-    case RoutineWait::Kind::None: return true;
-    case RoutineWait::Kind::Frame: return world.time().frameCount > w.frame;
+    case RoutineWait::Kind::None:
+        return true;
+    case RoutineWait::Kind::Frame:
+        return world.time().frameCount > w.frame;
     // A small tolerance so that 60 frames of 1/60 s count as one second.
-    case RoutineWait::Kind::Seconds: return world.time().time + 1e-6 >= w.resumeAt;
-    case RoutineWait::Kind::Until: return w.done && w.done();
+    case RoutineWait::Kind::Seconds:
+        return world.time().time + 1e-6 >= w.resumeAt;
+    case RoutineWait::Kind::Until:
+        return w.done && w.done();
     }
     return false;
 }

@@ -28,8 +28,8 @@ class World;
 struct RoutineWait {
     enum class Kind { None, Frame, Seconds, Until };
     Kind kind = Kind::None;
-    std::uint64_t frame = 0;  // Frame: resume in a frame after this one
-    double resumeAt = 0.0;    // Seconds: resume once game time reaches this
+    std::uint64_t frame = 0;    // Frame: resume in a frame after this one
+    double resumeAt = 0.0;      // Seconds: resume once game time reaches this
     std::function<bool()> done; // Until: resume once this returns true
 };
 
@@ -39,7 +39,9 @@ public:
         RoutineWait wait;
         World* world = nullptr;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -93,21 +95,31 @@ struct SecondsAwaiter {
 struct UntilAwaiter {
     std::function<bool()> done;
     bool await_ready() const { return done(); }
-    void await_suspend(Routine::Handle h) { h.promise().wait = {RoutineWait::Kind::Until, 0, 0.0, std::move(done)}; }
+    void await_suspend(Routine::Handle h) {
+        h.promise().wait = {RoutineWait::Kind::Until, 0, 0.0, std::move(done)};
+    }
     void await_resume() const noexcept {}
 };
 } // namespace detail
 
 /// Resume in the next frame's routine pass.
-inline detail::FrameAwaiter waitFrame() { return {}; }
+inline detail::FrameAwaiter waitFrame() {
+    return {};
+}
 /// Resume once `seconds` of game time have passed. [Limit: >= 0]
-inline detail::SecondsAwaiter waitSeconds(float seconds) { return {seconds}; }
+inline detail::SecondsAwaiter waitSeconds(float seconds) {
+    return {seconds};
+}
 /// Resume in the first routine pass in which `done()` is true (at once if it already is).
-inline detail::UntilAwaiter waitUntil(std::function<bool()> done) { return {std::move(done)}; }
+inline detail::UntilAwaiter waitUntil(std::function<bool()> done) {
+    return {std::move(done)};
+}
 /// Resume once an operation (anything with isDone()) has completed. The operation must outlive
 /// the wait (hold it in a member or a local of the routine).
 template <class Op>
-    requires requires(const Op& op) { op.isDone(); }
+requires requires(const Op& op) {
+    op.isDone();
+}
 detail::UntilAwaiter waitFor(const Op& op) {
     return {[&op] { return op.isDone(); }};
 }

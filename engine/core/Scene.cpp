@@ -1,8 +1,8 @@
 #include "core/Scene.hpp"
 
-#include <algorithm>
-
 #include "reflect/TypeInfo.hpp"
+
+#include <algorithm>
 
 namespace hm {
 

@@ -2,14 +2,14 @@
 // Scene: a set of root objects with the assets its file declared. A World has any number of
 // open scenes plus one persistent scene holding objects kept alive across scene loads.
 
+#include "core/Asset.hpp"
+#include "core/SceneObject.hpp"
+
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "core/Asset.hpp"
-#include "core/SceneObject.hpp"
 
 namespace hm {
 

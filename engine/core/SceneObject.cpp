@@ -1,12 +1,12 @@
 #include "core/SceneObject.hpp"
 
-#include <algorithm>
-#include <cassert>
-
 #include "core/Behaviour.hpp"
 #include "core/Scene.hpp"
 #include "core/World.hpp"
 #include "reflect/TypeInfo.hpp"
+
+#include <algorithm>
+#include <cassert>
 
 namespace hm {
 
@@ -18,8 +18,8 @@ SceneObject::SceneObject(std::string name) : name_(std::move(name)) {
 }
 
 SceneObject::SceneObject(const SceneObject& other)
-    : Lifetime(other), name_(other.name_), tag_(other.tag_), layer_(other.layer_), activeSelf_(other.activeSelf_),
-      activeInHierarchy_(other.activeSelf_) {
+    : Lifetime(other), name_(other.name_), tag_(other.tag_), layer_(other.layer_),
+      activeSelf_(other.activeSelf_), activeInHierarchy_(other.activeSelf_) {
     components_.reserve(other.components_.size());
     for (const auto& c : other.components_) {
         const auto& type = c->typeInfo();
@@ -40,8 +40,12 @@ SceneObject::SceneObject(const SceneObject& other)
 
 SceneObject::~SceneObject() = default;
 
-World* SceneObject::world() const { return scene_ ? scene_->world() : nullptr; }
-bool SceneObject::isLive() const { return scene_ && scene_->isOpen(); }
+World* SceneObject::world() const {
+    return scene_ ? scene_->world() : nullptr;
+}
+bool SceneObject::isLive() const {
+    return scene_ && scene_->isOpen();
+}
 
 void SceneObject::setActive(bool active) {
     if (activeSelf_ == active) return;
@@ -82,7 +86,8 @@ SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
 }
 
 std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject& child) {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
+    auto it =
+        std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
     if (it == children_.end()) return nullptr;
     auto owned = std::move(*it);
     children_.erase(it);
@@ -96,8 +101,10 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     const glm::vec3 pos = transform_->position();
     const glm::quat rot = transform_->rotation();
     std::unique_ptr<SceneObject> self;
-    if (parent_) self = parent_->detachChild(*this);
-    else if (scene_) self = scene_->detachRoot(*this);
+    if (parent_)
+        self = parent_->detachChild(*this);
+    else if (scene_)
+        self = scene_->detachRoot(*this);
     assert(self && "object is neither a child nor a scene root");
     if (newParent) {
         newParent->addChild(std::move(self));
@@ -130,7 +137,8 @@ bool SceneObject::isChildOf(const SceneObject& ancestor) const {
 
 SceneObject& SceneObject::root() {
     SceneObject* o = this;
-    while (o->parent_) o = o->parent_;
+    while (o->parent_)
+        o = o->parent_;
     return *o;
 }
 
@@ -151,7 +159,8 @@ Component* SceneObject::findComponentByTypeName(std::string_view typeName) const
 
 void SceneObject::setScene(Scene* scene) {
     scene_ = scene;
-    for (auto& c : children_) c->setScene(scene);
+    for (auto& c : children_)
+        c->setScene(scene);
 }
 
 } // namespace hm

@@ -3,15 +3,15 @@
 // is always its Transform. Objects in an open scene are "live" and get lifecycle hooks; objects
 // of a template (or not yet attached) are inert data until spawned.
 
+#include "core/Component.hpp"
+#include "core/Ref.hpp"
+#include "core/Transform.hpp"
+
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "core/Component.hpp"
-#include "core/Ref.hpp"
-#include "core/Transform.hpp"
 
 namespace hm {
 
@@ -110,7 +110,8 @@ public:
     /// Visits this object and every descendant, depth first, parents before children.
     template <class F> void forEachInTree(F&& f) {
         f(*this);
-        for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->forEachInTree(f);
+        for (std::size_t i = 0; i < children_.size(); ++i)
+            children_[i]->forEachInTree(f);
     }
 
 private:
@@ -120,7 +121,8 @@ private:
     template <class T> void collect(std::vector<T*>& out) const {
         for (const auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        for (const auto& c : children_) c->collect(out);
+        for (const auto& c : children_)
+            c->collect(out);
     }
     void setScene(Scene* scene);
     // Recomputes activeInHierarchy for this subtree and runs the hooks of what changed.

@@ -1,12 +1,11 @@
 #include "core/Transform.hpp"
 
-#include <cmath>
-
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtx/quaternion.hpp>
-
 #include "core/SceneObject.hpp"
 #include "reflect/TypeInfo.hpp"
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
 
 namespace hm {
 
@@ -54,8 +53,12 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-glm::vec3 Transform::localEulerAngles() const { return toEuler(localRotation); }
-void Transform::setLocalEulerAngles(const glm::vec3& degrees) { localRotation = fromEuler(degrees); }
+glm::vec3 Transform::localEulerAngles() const {
+    return toEuler(localRotation);
+}
+void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
+    localRotation = fromEuler(degrees);
+}
 
 glm::mat4 Transform::localToWorld() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
@@ -64,7 +67,9 @@ glm::mat4 Transform::localToWorld() const {
     return m;
 }
 
-glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+glm::mat4 Transform::worldToLocal() const {
+    return glm::inverse(localToWorld());
+}
 
 glm::vec3 Transform::position() const {
     const Transform* p = parent();
@@ -86,17 +91,27 @@ void Transform::setRotation(const glm::quat& world) {
     localRotation = p ? glm::normalize(glm::inverse(p->rotation()) * world) : glm::normalize(world);
 }
 
-glm::vec3 Transform::eulerAngles() const { return toEuler(rotation()); }
-void Transform::setEulerAngles(const glm::vec3& degrees) { setRotation(fromEuler(degrees)); }
+glm::vec3 Transform::eulerAngles() const {
+    return toEuler(rotation());
+}
+void Transform::setEulerAngles(const glm::vec3& degrees) {
+    setRotation(fromEuler(degrees));
+}
 
 glm::vec3 Transform::lossyScale() const {
     const Transform* p = parent();
     return p ? p->lossyScale() * localScale : localScale;
 }
 
-glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 Transform::forward() const {
+    return rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Transform::right() const {
+    return rotation() * glm::vec3(1, 0, 0);
+}
+glm::vec3 Transform::up() const {
+    return rotation() * glm::vec3(0, 1, 0);
+}
 
 glm::vec3 Transform::transformPoint(const glm::vec3& local) const {
     glm::vec3 p = localRotation * (localScale * local) + localPosition;
@@ -111,7 +126,9 @@ glm::vec3 Transform::inverseTransformPoint(const glm::vec3& world) const {
     return p / localScale;
 }
 
-glm::vec3 Transform::transformDirection(const glm::vec3& local) const { return rotation() * local; }
+glm::vec3 Transform::transformDirection(const glm::vec3& local) const {
+    return rotation() * local;
+}
 
 void Transform::lookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp) {
     glm::vec3 dir = worldPoint - position();
@@ -128,12 +145,15 @@ void Transform::rotate(const glm::vec3& eulerDegrees) {
 }
 
 void Transform::rotate(const glm::vec3& axis, float degrees) {
-    localRotation = glm::normalize(localRotation * glm::angleAxis(glm::radians(degrees), glm::normalize(axis)));
+    localRotation =
+        glm::normalize(localRotation * glm::angleAxis(glm::radians(degrees), glm::normalize(axis)));
 }
 
 void Transform::translate(const glm::vec3& delta, bool inWorldSpace) {
-    if (inWorldSpace) setPosition(position() + delta);
-    else setPosition(position() + rotation() * delta);
+    if (inWorldSpace)
+        setPosition(position() + delta);
+    else
+        setPosition(position() + rotation() * delta);
 }
 
 } // namespace hm

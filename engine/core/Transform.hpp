@@ -2,10 +2,10 @@
 // Transform: where an object is. Local position, rotation (quaternion) and scale relative to
 // the parent; world values are derived through the parent chain on demand.
 
+#include "core/Component.hpp"
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-
-#include "core/Component.hpp"
 
 namespace hm {
 

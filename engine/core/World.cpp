@@ -1,10 +1,10 @@
 #include "core/World.hpp"
 
+#include "reflect/TypeInfo.hpp"
+
 #include <algorithm>
 #include <cassert>
 #include <unordered_map>
-
-#include "reflect/TypeInfo.hpp"
 
 namespace hm {
 
@@ -32,13 +32,15 @@ void World::addService(std::type_index type, std::unique_ptr<Service> service) {
 
 void World::forEachService(const std::function<void(Service&)>& f) {
     // Index loop: a phase may create another service.
-    for (std::size_t i = 0; i < services_.size(); ++i) f(*services_[i]);
+    for (std::size_t i = 0; i < services_.size(); ++i)
+        f(*services_[i]);
 }
 
 // ---- the frame -------------------------------------------------------------------------
 
 void World::run(int frames, float dt) {
-    for (int i = 0; i < frames; ++i) step(dt);
+    for (int i = 0; i < frames; ++i)
+        step(dt);
 }
 
 void World::step(float dt) {
@@ -95,7 +97,9 @@ void World::step(float dt) {
 }
 
 namespace {
-int passIndex(unsigned hook) { return hook == Behaviour::Update ? 0 : hook == Behaviour::LateUpdate ? 1 : 2; }
+int passIndex(unsigned hook) {
+    return hook == Behaviour::Update ? 0 : hook == Behaviour::LateUpdate ? 1 : 2;
+}
 constexpr unsigned kPassHooks[3] = {Behaviour::Update, Behaviour::LateUpdate, Behaviour::PhysicsStep};
 } // namespace
 
@@ -158,7 +162,8 @@ void World::mergePending() {
             touched = true;
         }
         if (touched)
-            for (std::size_t i = 0; i < pass.items.size(); ++i) pass.items[i]->slot_[p] = static_cast<std::int32_t>(i);
+            for (std::size_t i = 0; i < pass.items.size(); ++i)
+                pass.items[i]->slot_[p] = static_cast<std::int32_t>(i);
     }
     for (Behaviour* b : pending_) {
         b->pendingListed_ = false;
@@ -225,13 +230,14 @@ void World::destroy(Component& component) {
     componentDestroyQueue_.emplace_back(component);
 }
 
-
 void World::destroyNow(SceneObject& object) {
     std::vector<Behaviour*> behaviours;
     object.forEachInTree([&](SceneObject& o) {
-        for (auto* b : o.getComponents<Behaviour>()) behaviours.push_back(b);
+        for (auto* b : o.getComponents<Behaviour>())
+            behaviours.push_back(b);
     });
-    for (Behaviour* b : behaviours) b->stopAllRoutines();
+    for (Behaviour* b : behaviours)
+        b->stopAllRoutines();
     for (Behaviour* b : behaviours) {
         if (b->activeAndEnabled_) {
             b->activeAndEnabled_ = false;
@@ -245,15 +251,18 @@ void World::destroyNow(SceneObject& object) {
     }
     // onDestroy may have moved things around; find the object's owner now.
     std::unique_ptr<SceneObject> owned;
-    if (object.parent_) owned = object.parent_->detachChild(object);
-    else if (object.scene_) owned = object.scene_->detachRoot(object);
+    if (object.parent_)
+        owned = object.parent_->detachChild(object);
+    else if (object.scene_)
+        owned = object.scene_->detachRoot(object);
     owned.reset();
 }
 
 void World::finishFrame() {
     for (auto& d : delayedDestroy_)
         if (d.object && time_.time + 1e-6 >= d.at) destroy(*d.object);
-    std::erase_if(delayedDestroy_, [](const DelayedDestroy& d) { return !d.object || d.object->destroyRequested_; });
+    std::erase_if(delayedDestroy_,
+                  [](const DelayedDestroy& d) { return !d.object || d.object->destroyRequested_; });
 
     for (std::size_t i = 0; i < componentDestroyQueue_.size(); ++i) {
         Component* c = componentDestroyQueue_[i].get();
@@ -316,7 +325,8 @@ void World::openBuilt(std::unique_ptr<Scene> scene, LoadMode mode) {
     ref.world_ = this;
     scenes_.push_back(std::move(scene));
     forEachService([&](Service& s) { s.sceneOpened(ref); });
-    for (std::size_t i = 0; i < ref.roots_.size(); ++i) activateTree(*ref.roots_[i]);
+    for (std::size_t i = 0; i < ref.roots_.size(); ++i)
+        activateTree(*ref.roots_[i]);
 }
 
 void World::activateTree(SceneObject& root) {
@@ -330,9 +340,11 @@ void World::closeScene(Scene& scene) {
     std::vector<Behaviour*> behaviours;
     for (auto& r : scene.roots_)
         r->forEachInTree([&](SceneObject& o) {
-            for (auto* b : o.getComponents<Behaviour>()) behaviours.push_back(b);
+            for (auto* b : o.getComponents<Behaviour>())
+                behaviours.push_back(b);
         });
-    for (Behaviour* b : behaviours) b->stopAllRoutines();
+    for (Behaviour* b : behaviours)
+        b->stopAllRoutines();
     for (Behaviour* b : behaviours)
         if (b->activeAndEnabled_) {
             b->activeAndEnabled_ = false;
@@ -358,7 +370,8 @@ void World::closeScene(Scene& scene) {
 }
 
 void World::closeAllScenes() {
-    while (!scenes_.empty()) closeScene(*scenes_.front());
+    while (!scenes_.empty())
+        closeScene(*scenes_.front());
 }
 
 Result<Scene*> World::loadSceneNow(const std::string& nameOrPath, LoadMode mode) {
@@ -387,8 +400,9 @@ void World::completeAsyncLoads() {
     asyncLoads_.clear();
     for (auto& load : loads) {
         if (!load.built) {
-            auto built = sceneFactory_ ? sceneFactory_->build(*this, load.name)
-                                       : Result<std::unique_ptr<Scene>>(fail("no scene factory is installed"));
+            auto built = sceneFactory_
+                             ? sceneFactory_->build(*this, load.name)
+                             : Result<std::unique_ptr<Scene>>(fail("no scene factory is installed"));
             if (!built) {
                 log_.error("Scene '" + load.name + "' couldn't be loaded: " + built.error());
                 load.op.complete(OperationStatus::Failed, built.error());
@@ -413,7 +427,8 @@ bool World::unloadScene(std::string_view name) {
 
 std::vector<Scene*> World::openScenes() const {
     std::vector<Scene*> out;
-    for (const auto& s : scenes_) out.push_back(s.get());
+    for (const auto& s : scenes_)
+        out.push_back(s.get());
     return out;
 }
 
@@ -423,9 +438,13 @@ Scene* World::findScene(std::string_view name) const {
     return nullptr;
 }
 
-Scene& World::persistentScene() { return *persistent_; }
+Scene& World::persistentScene() {
+    return *persistent_;
+}
 
-Scene* World::activeScene() const { return scenes_.empty() ? persistent_.get() : scenes_.back().get(); }
+Scene* World::activeScene() const {
+    return scenes_.empty() ? persistent_.get() : scenes_.back().get();
+}
 
 // ---- objects ---------------------------------------------------------------------------
 
@@ -454,7 +473,8 @@ SceneObject& World::spawn(const SceneObject& original, const glm::vec3& position
     remapReferences(*copy, original);
     if (parent) {
         copy->transform().localPosition = parent->transform().inverseTransformPoint(position);
-        copy->transform().localRotation = glm::normalize(glm::inverse(parent->transform().rotation()) * rotation);
+        copy->transform().localRotation =
+            glm::normalize(glm::inverse(parent->transform().rotation()) * rotation);
         return parent->addChild(std::move(copy));
     }
     copy->transform().localPosition = position;
@@ -472,7 +492,8 @@ void mapTrees(const SceneObject& original, SceneObject& copy, CloneMap& map) {
     map.objects[&original] = &copy;
     const auto oc = original.components();
     const auto cc = copy.components();
-    for (std::size_t i = 0; i < oc.size() && i < cc.size(); ++i) map.components[oc[i].get()] = cc[i].get();
+    for (std::size_t i = 0; i < oc.size() && i < cc.size(); ++i)
+        map.components[oc[i].get()] = cc[i].get();
     for (std::size_t i = 0; i < original.childCount() && i < copy.childCount(); ++i)
         mapTrees(original.child(i), copy.child(i), map);
 }
@@ -492,13 +513,16 @@ void remapField(const reflect::FieldAccess& access, void* field, const CloneMap&
         if (access.element->kind == Kind::Object || access.element->kind == Kind::Component ||
             access.element->kind == Kind::List || access.element->kind == Kind::Struct) {
             const std::size_t n = access.size(field);
-            for (std::size_t i = 0; i < n; ++i) remapField(*access.element, access.at(field, i), map);
+            for (std::size_t i = 0; i < n; ++i)
+                remapField(*access.element, access.at(field, i), map);
         }
         break;
     case Kind::Struct:
-        for (const auto& sub : access.structType->fields) remapField(sub.access, sub.address(field), map);
+        for (const auto& sub : access.structType->fields)
+            remapField(sub.access, sub.address(field), map);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 } // namespace
@@ -537,8 +561,10 @@ void World::forEachActiveObject(const std::function<void(SceneObject&)>& f) cons
         return false;
     };
     for (const auto& s : scenes_)
-        for (const auto& r : s->roots_) visitActive(*r, visit);
-    for (const auto& r : persistent_->roots_) visitActive(*r, visit);
+        for (const auto& r : s->roots_)
+            visitActive(*r, visit);
+    for (const auto& r : persistent_->roots_)
+        visitActive(*r, visit);
 }
 
 SceneObject* World::find(std::string_view nameOrPath) const {

@@ -3,17 +3,6 @@
 // generator, the log, the type registry and the services — and the frame loop (step()).
 // There are no globals: two worlds can run side by side in one process.
 
-#include <functional>
-#include <map>
-#include <memory>
-#include <string>
-#include <string_view>
-#include <typeindex>
-#include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-
 #include "core/AsyncOperation.hpp"
 #include "core/Behaviour.hpp"
 #include "core/Log.hpp"
@@ -23,6 +12,16 @@
 #include "core/Service.hpp"
 #include "core/Time.hpp"
 #include "reflect/Registry.hpp"
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
 
 namespace hm {
 
@@ -132,7 +131,8 @@ public:
     template <class T> std::vector<T*> findObjectsOfType() const {
         std::vector<T*> out;
         forEachActiveObject([&](SceneObject& o) {
-            for (auto* t : o.getComponents<T>()) out.push_back(t);
+            for (auto* t : o.getComponents<T>())
+                out.push_back(t);
         });
         return out;
     }

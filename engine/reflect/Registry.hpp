@@ -3,11 +3,11 @@
 // ("audio", "sprite", ...) they may declare. Filled explicitly at start-up by each module's
 // register function, so nothing depends on static initialisation order.
 
+#include "reflect/TypeInfo.hpp"
+
 #include <map>
 #include <string>
 #include <string_view>
-
-#include "reflect/TypeInfo.hpp"
 
 namespace hm::reflect {
 

@@ -15,18 +15,17 @@
 //
 // The description is built once and never changes, so it is safe to share between worlds.
 
+#include "core/Asset.hpp"
+#include "core/Ref.hpp"
+
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
-
-#include <glm/glm.hpp>
-
-#include "core/Asset.hpp"
-#include "core/Ref.hpp"
 
 namespace hm {
 class Component;
@@ -148,7 +147,9 @@ template <> struct FieldTraits<Value> {
 template <> struct FieldTraits<Ref<Component>> {
     static FieldAccess access() {
         FieldAccess a = accessOf(Kind::Component);
-        a.getComponent = [](const void* f) -> Component* { return static_cast<const Ref<Component>*>(f)->get(); };
+        a.getComponent = [](const void* f) -> Component* {
+            return static_cast<const Ref<Component>*>(f)->get();
+        };
         a.setComponent = [](void* f, Component* c) {
             static_cast<Ref<Component>*>(f)->reset(c);
             return true;
@@ -159,8 +160,10 @@ template <> struct FieldTraits<Ref<Component>> {
 
 /// Plain structs that describe themselves (static staticType()) nest inside fields and lists.
 template <class S>
-concept ReflectedStruct = requires { S::staticType(); } && !std::is_base_of_v<Component, S> &&
-                          !std::is_base_of_v<Asset, S>;
+concept ReflectedStruct = requires {
+    S::staticType();
+}
+&&!std::is_base_of_v<Component, S> && !std::is_base_of_v<Asset, S>;
 
 template <ReflectedStruct S> struct FieldTraits<S> {
     static FieldAccess access() {
@@ -180,7 +183,8 @@ template <> struct FieldTraits<Ref<SceneObject>> {
 };
 
 template <class C>
-struct FieldTraits<Ref<C>, std::enable_if_t<!std::is_same_v<C, SceneObject> && !std::is_same_v<C, Component>>> {
+struct FieldTraits<Ref<C>,
+                   std::enable_if_t<!std::is_same_v<C, SceneObject> && !std::is_same_v<C, Component>>> {
     static FieldAccess access() {
         FieldAccess a = accessOf(Kind::Component, std::string(C::staticTypeName()));
         a.getComponent = [](const void* f) -> Component* { return static_cast<const Ref<C>*>(f)->get(); };
@@ -221,9 +225,12 @@ template <class E> struct FieldTraits<std::vector<E>> {
 
 template <class Arg> constexpr ArgKind argKind() {
     using A = std::remove_cvref_t<Arg>;
-    if constexpr (std::is_same_v<A, int>) return ArgKind::Int;
-    else if constexpr (std::is_same_v<A, float>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<A, bool>) return ArgKind::Bool;
+    if constexpr (std::is_same_v<A, int>)
+        return ArgKind::Int;
+    else if constexpr (std::is_same_v<A, float>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<A, bool>)
+        return ArgKind::Bool;
     else {
         static_assert(std::is_same_v<A, std::string>, "operations take int, float, bool or string");
         return ArgKind::String;
@@ -253,8 +260,10 @@ public:
 
     /// Takes over the fields and operations of a base type (colliders share "isTrigger").
     TypeBuilder& inherit(const TypeInfo& base) {
-        for (const auto& f : base.fields) info_.fields.push_back(f);
-        for (const auto& o : base.operations) info_.operations.push_back(o);
+        for (const auto& f : base.fields)
+            info_.fields.push_back(f);
+        for (const auto& o : base.operations)
+            info_.operations.push_back(o);
         return *this;
     }
 

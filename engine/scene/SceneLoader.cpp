@@ -1,13 +1,12 @@
 #include "scene/SceneLoader.hpp"
 
+#include "reflect/TypeInfo.hpp"
+
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
-
-#include "reflect/TypeInfo.hpp"
 
 namespace hm::scene {
 
@@ -19,33 +18,54 @@ namespace {
 
 const char* jsonTypeName(const json& j) {
     switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a bool";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
+    case json::value_t::null:
+        return "null";
+    case json::value_t::boolean:
+        return "a bool";
+    case json::value_t::string:
+        return "a string";
+    case json::value_t::array:
+        return "an array";
+    case json::value_t::object:
+        return "an object";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    default: return "an unsupported value";
+    case json::value_t::number_unsigned:
+        return "an integer";
+    case json::value_t::number_float:
+        return "a number";
+    default:
+        return "an unsupported value";
     }
 }
 
 std::string kindName(Kind k) {
     switch (k) {
-    case Kind::Bool: return "a bool";
-    case Kind::Int: return "an integer";
-    case Kind::Float: return "a number";
-    case Kind::String: return "a string";
-    case Kind::Vec2: return "an array of 2 numbers";
-    case Kind::Vec3: return "an array of 3 numbers";
-    case Kind::Vec4: return "an array of 4 numbers";
-    case Kind::Object: return "an object reference \"@id\"";
-    case Kind::Component: return "a component reference \"@id\" or \"@id/Type\"";
-    case Kind::Asset: return "an asset reference \"kind:Name\"";
-    case Kind::List: return "an array";
-    case Kind::Struct: return "an object";
-    case Kind::Value: return "a number, bool or string";
+    case Kind::Bool:
+        return "a bool";
+    case Kind::Int:
+        return "an integer";
+    case Kind::Float:
+        return "a number";
+    case Kind::String:
+        return "a string";
+    case Kind::Vec2:
+        return "an array of 2 numbers";
+    case Kind::Vec3:
+        return "an array of 3 numbers";
+    case Kind::Vec4:
+        return "an array of 4 numbers";
+    case Kind::Object:
+        return "an object reference \"@id\"";
+    case Kind::Component:
+        return "a component reference \"@id\" or \"@id/Type\"";
+    case Kind::Asset:
+        return "an asset reference \"kind:Name\"";
+    case Kind::List:
+        return "an array";
+    case Kind::Struct:
+        return "an object";
+    case Kind::Value:
+        return "a number, bool or string";
     }
     return "a value";
 }
@@ -82,7 +102,8 @@ public:
             for (std::size_t i = 0; i < objs.size(); ++i)
                 scene_->addRoot(buildObject(objs[i], "/objects/" + std::to_string(i)));
         }
-        for (auto& resolve : deferred_) resolve();
+        for (auto& resolve : deferred_)
+            resolve();
         return std::move(scene_);
     }
 
@@ -118,13 +139,14 @@ private:
             declared.push_back(std::move(t));
         }
         std::size_t i = 0;
-        for (const auto& [name, obj] : templates.items()) declared[i++]->root = buildObject(obj, path + "/" + name);
+        for (const auto& [name, obj] : templates.items())
+            declared[i++]->root = buildObject(obj, path + "/" + name);
     }
 
     // ---- objects -----------------------------------------------------------------------
     std::unique_ptr<SceneObject> buildObject(const json& j, const std::string& path) {
         if (!j.is_object()) throw BuildError{path, "expected an object"};
-        static const std::set<std::string> keys = {"id",       "name",  "tag",        "layer",   "active",
+        static const std::set<std::string> keys = {"id",       "name",     "tag",   "layer",      "active",
                                                    "position", "rotation", "scale", "components", "children"};
         for (const auto& [key, _] : j.items())
             if (!keys.count(key)) throw BuildError{path + "/" + key, "unknown key '" + key + "'"};
@@ -134,7 +156,8 @@ private:
             if (!j["id"].is_string() || j["id"].get<std::string>().empty())
                 throw BuildError{path + "/id", "expected a non-empty string"};
             const std::string id = j["id"].get<std::string>();
-            if (!ids_.emplace(id, obj.get()).second) throw BuildError{path + "/id", "duplicate id '" + id + "'"};
+            if (!ids_.emplace(id, obj.get()).second)
+                throw BuildError{path + "/id", "duplicate id '" + id + "'"};
         }
         if (j.contains("tag")) obj->setTag(optString(j, "tag", path, "Untagged"));
         if (j.contains("layer")) {
@@ -172,10 +195,12 @@ private:
         for (const auto& [key, _] : j.items())
             if (key != "type" && key != "fields" && key != "enabled")
                 throw BuildError{path + "/" + key, "unknown key '" + key + "'"};
-        if (!j.contains("type") || !j["type"].is_string()) throw BuildError{path + "/type", "expected a type name"};
+        if (!j.contains("type") || !j["type"].is_string())
+            throw BuildError{path + "/type", "expected a type name"};
         const std::string typeName = j["type"].get<std::string>();
         const reflect::TypeInfo* type = world_.types().find(typeName);
-        if (!type || !type->createComponent) throw BuildError{path + "/type", "unknown component type '" + typeName + "'"};
+        if (!type || !type->createComponent)
+            throw BuildError{path + "/type", "unknown component type '" + typeName + "'"};
         Component& c = obj.addComponent(type->createComponent());
         if (j.contains("enabled")) {
             if (!j["enabled"].is_boolean()) throw BuildError{path + "/enabled", "expected a bool"};
@@ -200,7 +225,9 @@ private:
     }
 
     void setValue(const FieldAccess& a, void* field, const json& v, const std::string& path, bool allowRefs) {
-        auto wrong = [&] { return BuildError{path, "expected " + kindName(a.kind) + ", got " + jsonTypeName(v)}; };
+        auto wrong = [&] {
+            return BuildError{path, "expected " + kindName(a.kind) + ", got " + jsonTypeName(v)};
+        };
         switch (a.kind) {
         case Kind::Bool:
             if (!v.is_boolean()) throw wrong();
@@ -218,16 +245,28 @@ private:
             if (!v.is_string()) throw wrong();
             *static_cast<std::string*>(field) = v.get<std::string>();
             break;
-        case Kind::Vec2: *static_cast<glm::vec2*>(field) = vec<2>(v, path); break;
-        case Kind::Vec3: *static_cast<glm::vec3*>(field) = vec<3>(v, path); break;
-        case Kind::Vec4: *static_cast<glm::vec4*>(field) = vec<4>(v, path); break;
+        case Kind::Vec2:
+            *static_cast<glm::vec2*>(field) = vec<2>(v, path);
+            break;
+        case Kind::Vec3:
+            *static_cast<glm::vec3*>(field) = vec<3>(v, path);
+            break;
+        case Kind::Vec4:
+            *static_cast<glm::vec4*>(field) = vec<4>(v, path);
+            break;
         case Kind::Value:
-            if (v.is_boolean()) *static_cast<reflect::Value*>(field) = v.get<bool>();
-            else if (v.is_number_integer()) *static_cast<reflect::Value*>(field) = v.get<int>();
-            else if (v.is_number()) *static_cast<reflect::Value*>(field) = v.get<float>();
-            else if (v.is_string()) *static_cast<reflect::Value*>(field) = v.get<std::string>();
-            else if (v.is_null()) *static_cast<reflect::Value*>(field) = std::monostate{};
-            else throw wrong();
+            if (v.is_boolean())
+                *static_cast<reflect::Value*>(field) = v.get<bool>();
+            else if (v.is_number_integer())
+                *static_cast<reflect::Value*>(field) = v.get<int>();
+            else if (v.is_number())
+                *static_cast<reflect::Value*>(field) = v.get<float>();
+            else if (v.is_string())
+                *static_cast<reflect::Value*>(field) = v.get<std::string>();
+            else if (v.is_null())
+                *static_cast<reflect::Value*>(field) = std::monostate{};
+            else
+                throw wrong();
             break;
         case Kind::Object:
         case Kind::Component:
@@ -288,7 +327,8 @@ private:
             if (it == ids_.end()) throw BuildError{path, "no object with id '" + id + "'"};
             SceneObject* target = it->second;
             if (a.kind == Kind::Object) {
-                if (slash != std::string::npos) throw BuildError{path, "expected an object reference \"@id\""};
+                if (slash != std::string::npos)
+                    throw BuildError{path, "expected an object reference \"@id\""};
                 a.setObject(field, target);
                 return;
             }
@@ -306,13 +346,15 @@ private:
                 if (a.refType.empty() && c.get() == &target->transform()) continue;
                 if (a.setComponent(field, c.get())) return;
             }
-            throw BuildError{path, "object '" + id + "' has no " + (a.refType.empty() ? "component" : a.refType)};
+            throw BuildError{path,
+                             "object '" + id + "' has no " + (a.refType.empty() ? "component" : a.refType)};
         });
     }
 
     // ---- small helpers -----------------------------------------------------------------
     template <int N> glm::vec<N, float> vec(const json& v, const std::string& path) {
-        if (!v.is_array() || v.size() != N) throw BuildError{path, "expected an array of " + std::to_string(N) + " numbers"};
+        if (!v.is_array() || v.size() != N)
+            throw BuildError{path, "expected an array of " + std::to_string(N) + " numbers"};
         glm::vec<N, float> out{};
         for (int i = 0; i < N; ++i) {
             if (!v[static_cast<std::size_t>(i)].is_number())
@@ -367,11 +409,13 @@ Result<std::unique_ptr<Scene>> buildScene(World& world, std::string_view text, s
     return buildNamed(world, text, label, "");
 }
 
-Result<Scene*> openSceneFromString(World& world, std::string_view json, std::string_view label, LoadMode mode) {
+Result<Scene*> openSceneFromString(World& world, std::string_view json, std::string_view label,
+                                   LoadMode mode) {
     auto built = buildScene(world, json, label);
     if (!built) return fail(built.error());
     if (mode == LoadMode::Single)
-        for (Scene* s : world.openScenes()) world.unloadScene(s->name());
+        for (Scene* s : world.openScenes())
+            world.unloadScene(s->name());
     return &world.openScene(std::move(built).value());
 }
 

@@ -5,14 +5,14 @@
 // value type, a dangling reference or a duplicate id fails with "<file>: <JSON path>: <reason>",
 // and the half-built scene is thrown away without a single hook having run.
 
+#include "core/World.hpp"
+
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "core/World.hpp"
 
 namespace hm::scene {
 

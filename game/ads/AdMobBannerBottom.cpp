@@ -23,14 +23,8 @@ void AdMobBannerBottom::onCreate() {
 }
 
 void AdMobBannerBottom::onStart() {
-    SceneObject* managerObject = nullptr;
-    auto* manager = findAdMobManager(world(), "AdMobBannerBottom", managerObject);
-    AdMobManager = managerObject;
-    if (!manager) return;
-    isTesting = manager->isTesting;
-    world().log().info(std::string("test mode ") + trueFalse(isTesting));
     auto& ads = world().service<client::AdsClient>();
-    ads.initialize(ads.settings().appId);
+    if (!startPlacement(world(), "AdMobBannerBottom", AdMobManager, isTesting, ads.settings().appId)) return;
     if (destroyed_) return; // destroyed before it started: the caller wants no banner here
     RequestBanner();
 }

@@ -22,14 +22,8 @@ void AdMobBannerTop::onCreate() {
 }
 
 void AdMobBannerTop::onStart() {
-    SceneObject* managerObject = nullptr;
-    auto* manager = findAdMobManager(world(), "AdMobBannerTop", managerObject);
-    AdMobManager = managerObject;
-    if (!manager) return;
-    isTesting = manager->isTesting;
-    world().log().info(std::string("test mode ") + trueFalse(isTesting));
     auto& ads = world().service<client::AdsClient>();
-    ads.initialize(ads.settings().appId);
+    if (!startPlacement(world(), "AdMobBannerTop", AdMobManager, isTesting, ads.settings().appId)) return;
     if (destroyed_) return; // destroyed before it started: the caller wants no banner here
     RequestBanner();
 }

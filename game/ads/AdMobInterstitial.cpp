@@ -22,14 +22,8 @@ void AdMobInterstitial::onCreate() {
 }
 
 void AdMobInterstitial::onStart() {
-    SceneObject* managerObject = nullptr;
-    auto* manager = findAdMobManager(world(), "AdMobInterstitial", managerObject);
-    AdMobManager = managerObject;
-    if (!manager) return;
-    isTesting = manager->isTesting;
-    world().log().info(std::string("test mode ") + trueFalse(isTesting));
     auto& ads = world().service<client::AdsClient>();
-    ads.initialize(ads.settings().appId);
+    if (!startPlacement(world(), "AdMobInterstitial", AdMobManager, isTesting, ads.settings().appId)) return;
     RequestBanner();
 }
 

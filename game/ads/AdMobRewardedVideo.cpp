@@ -25,14 +25,8 @@ void AdMobRewardedVideo::onCreate() {
 
 void AdMobRewardedVideo::onStart() {
     RewardHandler = world().find("RewardHandler");
-    SceneObject* managerObject = nullptr;
-    auto* manager = findAdMobManager(world(), "AdMobRewardedVideo", managerObject);
-    AdMobManager = managerObject;
-    if (!manager) return;
-    isTesting = manager->isTesting;
-    world().log().info(std::string("test mode ") + trueFalse(isTesting));
     auto& ads = world().service<client::AdsClient>();
-    ads.initialize(ads.settings().rewardedAppId);
+    if (!startPlacement(world(), "AdMobRewardedVideo", AdMobManager, isTesting, ads.settings().rewardedAppId)) return;
     RequestBanner();
 }
 

@@ -23,6 +23,18 @@ AdMobManager* findAdMobManager(World& world, std::string_view placement, SceneOb
     return manager;
 }
 
+bool startPlacement(World& world, std::string_view placement, Ref<SceneObject>& managerField, bool& isTesting,
+                    const std::string& appId) {
+    SceneObject* managerObject = nullptr;
+    AdMobManager* manager = findAdMobManager(world, placement, managerObject);
+    managerField = managerObject;
+    if (!manager) return false;
+    isTesting = manager->isTesting;
+    world.log().info(std::string("test mode ") + trueFalse(isTesting));
+    world.service<::hm::ads::AdsClient>().initialize(appId);
+    return true;
+}
+
 bool consentRefused(World& world) {
     return world.service<Prefs>().getInt(std::string(prefkeys::kGdpr), prefkeys::kGdprDefault) == -1;
 }

@@ -20,6 +20,11 @@ const char* trueFalse(bool value);
 /// `placement`): a placement without one requests nothing.
 AdMobManager* findAdMobManager(World& world, std::string_view placement, SceneObject*& managerObject);
 
+/// The start every placement shares: finds the manager (kept in `managerField`), takes its test
+/// mode, logs it ("test mode True") and initialises the client with `appId`. False when the scene
+/// has no manager: the placement then requests nothing.
+bool startPlacement(World& world, std::string_view placement, Ref<SceneObject>& managerField, bool& isTesting,
+                    const std::string& appId);
 /// True when the stored consent ("GDPR", default 0) is the refusal, -1.
 bool consentRefused(World& world);
 

@@ -3,12 +3,12 @@
 // the rest of the run, as their design wants, but per World rather than process-wide), and
 // opening a scene out of a package.
 
+#include "core/World.hpp"
+#include "web/AssetBundle.hpp"
+
 #include <map>
 #include <memory>
 #include <string>
-
-#include "core/World.hpp"
-#include "web/AssetBundle.hpp"
 
 namespace hm::game::content {
 

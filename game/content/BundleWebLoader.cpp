@@ -17,7 +17,8 @@ BundleWebLoader::BundleWebLoader() = default;
 
 void BundleWebLoader::onStart() {
     // A component added without a URL gets the build's default package.
-    if (bundleUrl.empty()) bundleUrl = world().service<ContentSettings>().developmentBundleUrl() + "bundledobject";
+    if (bundleUrl.empty())
+        bundleUrl = world().service<ContentSettings>().developmentBundleUrl() + "bundledobject";
     startRoutine(fetch());
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // BundleWebLoader: downloads one package and spawns one named object out of it into the scene.
 
-#include <string>
-
 #include "core/World.hpp"
 #include "web/WebRequest.hpp"
+
+#include <string>
 
 namespace hm::game::content {
 

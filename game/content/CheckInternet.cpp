@@ -13,7 +13,9 @@ const reflect::TypeInfo& CheckInternet::staticType() {
     return info;
 }
 
-void CheckInternet::onStart() { startRoutine(check()); }
+void CheckInternet::onStart() {
+    startRoutine(check());
+}
 
 Routine CheckInternet::check() {
     request_ = web::WebRequest::get(world(), world().service<ContentSettings>().probeUrl);

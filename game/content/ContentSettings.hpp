@@ -4,9 +4,9 @@
 // variables HM_PRODUCTION_CONTENT_URL, HM_DEVELOPMENT_CONTENT_URL, HM_PROBE_URL); the app may
 // override them from its command line, tests set them to servers on 127.0.0.1.
 
-#include <string>
-
 #include "core/Service.hpp"
+
+#include <string>
 
 namespace hm::game::content {
 

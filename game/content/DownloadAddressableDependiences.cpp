@@ -108,14 +108,16 @@ Routine DownloadAddressableDependiences::downloadDependiences() {
 
         download_ = cat.downloadDependencies("Scenes", false);
         // The callback may outlive this screen (the scene can be replaced first): hold it weakly.
-        download_.onCompleted([self = Ref<DownloadAddressableDependiences>(this)](const catalogue::DownloadHandle& h) {
-            if (self) self->downloadDependenciesComplete(h);
-        });
+        download_.onCompleted(
+            [self = Ref<DownloadAddressableDependiences>(this)](const catalogue::DownloadHandle& h) {
+                if (self) self->downloadDependenciesComplete(h);
+            });
         while (!download_.isDone()) {
             const float p = download_.downloadPercent();
             if (LoaderImg) LoaderImg->setFillAmount(p);
             setText(Info2, "progress " + formatGeneral(p * 100.0f));
-            if (downloadProgressScript) downloadProgressScript->downloadProgressInput = static_cast<int>(p * 100.0f);
+            if (downloadProgressScript)
+                downloadProgressScript->downloadProgressInput = static_cast<int>(p * 100.0f);
             co_await waitFrame();
         }
         const bool ok = download_.status() == OperationStatus::Succeeded;

@@ -4,12 +4,12 @@
 // catalogue how much of "Scenes" is missing, downloads it with a bar and percentages, and hands
 // over to the level loading screen.
 
-#include <string>
-
 #include "catalogue/Catalogue.hpp"
 #include "content/DownloadProgress.hpp"
 #include "foundation/VrSwitch.hpp"
 #include "ui/Graphic.hpp"
+
+#include <string>
 
 namespace hm::game::content {
 

@@ -14,7 +14,9 @@ const reflect::TypeInfo& DownloadProgress::staticType() {
     return info;
 }
 
-void DownloadProgress::onStart() { downloadProgressOutput = 0; }
+void DownloadProgress::onStart() {
+    downloadProgressOutput = 0;
+}
 
 void DownloadProgress::onUpdate() {
     if (downloadProgressInput != cachedDownloadProgressInput) {

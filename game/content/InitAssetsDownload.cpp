@@ -67,7 +67,8 @@ void InitAssetsDownload::playGamePressed(int i) {
         return;
     }
     // A game number outside the lists is a content error: refuse it instead of reading past them.
-    if (i < 0 || static_cast<std::size_t>(i) >= url.size() || static_cast<std::size_t>(i) >= sceneNames.size()) {
+    if (i < 0 || static_cast<std::size_t>(i) >= url.size() ||
+        static_cast<std::size_t>(i) >= sceneNames.size()) {
         world().log().error("InitAssetsDownload: no package for game " + std::to_string(i));
         return;
     }

@@ -3,12 +3,12 @@
 // versioned bundle cache and opens a named scene from it, with a first-run notice, a progress bar
 // with a whole-number percentage, and the bottom banner shown while the download runs.
 
-#include <string>
-#include <vector>
-
 #include "foundation/VrSwitch.hpp"
 #include "ui/Graphic.hpp"
 #include "web/WebRequest.hpp"
+
+#include <string>
+#include <vector>
 
 namespace hm::game::content {
 

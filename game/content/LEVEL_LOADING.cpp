@@ -16,7 +16,8 @@ const reflect::TypeInfo& LEVEL_LOADING::staticType() {
     return info;
 }
 
-bool invokeOnNamed(World& world, std::string_view objectName, std::string_view type, std::string_view operation) {
+bool invokeOnNamed(World& world, std::string_view objectName, std::string_view type,
+                   std::string_view operation) {
     SceneObject* o = world.find(objectName);
     if (!o) {
         world.log().warning("No object named '" + std::string(objectName) + "'");

@@ -3,10 +3,10 @@
 // the switch; when it starts it can clear the banners and fire the interstitial, then it loads the
 // scene of its catalogue reference (replacing every open scene) and shows the progress.
 
-#include <string>
-
 #include "catalogue/Catalogue.hpp"
 #include "ui/Graphic.hpp"
+
+#include <string>
 
 namespace hm::game::content {
 
@@ -29,6 +29,7 @@ private:
 
 /// Calls `operation` on the component `type` of the active object `objectName`; false when
 /// either is missing. Used where one screen drives another scene object's public operation.
-bool invokeOnNamed(World& world, std::string_view objectName, std::string_view type, std::string_view operation);
+bool invokeOnNamed(World& world, std::string_view objectName, std::string_view type,
+                   std::string_view operation);
 
 } // namespace hm::game::content

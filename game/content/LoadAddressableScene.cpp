@@ -24,7 +24,9 @@ void LoadAddressableScene::setInfo(const Ref<SceneObject>& o, const std::string&
         if (auto* t = o->getComponent<ui::Text>()) t->setText(text);
 }
 
-void LoadAddressableScene::onCreate() { world().keepAlive(object()); }
+void LoadAddressableScene::onCreate() {
+    world().keepAlive(object());
+}
 
 void LoadAddressableScene::onStart() {
     DisableVR();
@@ -51,7 +53,8 @@ Routine LoadAddressableScene::DownloadScene() {
         }
         const float p = op.downloadPercent();
         setInfo(Info2, "progress " + formatGeneral(p));
-        if (downloadProgressScript) downloadProgressScript->downloadProgressInput = static_cast<int>(p * 100.0f);
+        if (downloadProgressScript)
+            downloadProgressScript->downloadProgressInput = static_cast<int>(p * 100.0f);
         co_await waitFrame();
     }
 }

@@ -6,7 +6,8 @@
 namespace hm::game::content {
 
 const reflect::TypeInfo& Scene3::staticType() {
-    static const auto info = reflect::TypeBuilder<Scene3>("Scene3").operation("loadScene", &Scene3::loadScene).build();
+    static const auto info =
+        reflect::TypeBuilder<Scene3>("Scene3").operation("loadScene", &Scene3::loadScene).build();
     return info;
 }
 
@@ -19,12 +20,13 @@ const reflect::TypeInfo& Init::staticType() {
     return info;
 }
 
-
 void Scene3::onStart() {
     if (auto* t = object().getComponent<ui::Text>()) t->setText("Text changed");
 }
 
-void Scene3::loadScene() { startRoutine(DownloadAssets()); }
+void Scene3::loadScene() {
+    startRoutine(DownloadAssets());
+}
 
 Routine Scene3::DownloadAssets() {
     // Each call has its own handle in its own routine frame, so two loads never share one.
@@ -36,7 +38,9 @@ Routine Scene3::DownloadAssets() {
     co_await waitFor(activation);
 }
 
-void Init::onStart() { DisableVR(); }
+void Init::onStart() {
+    DisableVR();
+}
 
 void Init::reload() {
     world().log().info("reload");
@@ -48,7 +52,9 @@ void Init::downloadDependencies() {
     if (SceneReloader) SceneReloader->setActive(true);
 }
 
-void Init::DownloadAssets() { startRoutine(DownloadAssetsRoutine()); }
+void Init::DownloadAssets() {
+    startRoutine(DownloadAssetsRoutine());
+}
 
 Routine Init::DownloadAssetsRoutine() {
     auto& cat = world().service<catalogue::Catalogue>();

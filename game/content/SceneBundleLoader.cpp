@@ -25,7 +25,8 @@ const reflect::TypeInfo& playGameScript::staticType() {
 
 void SceneBundleLoader::playGamePressed(int i) {
     // A game number outside the lists is a content error: refuse it instead of reading past them.
-    if (i < 0 || static_cast<std::size_t>(i) >= url.size() || static_cast<std::size_t>(i) >= sceneNames.size()) {
+    if (i < 0 || static_cast<std::size_t>(i) >= url.size() ||
+        static_cast<std::size_t>(i) >= sceneNames.size()) {
         world().log().error(loaderName() + ": no package for game " + std::to_string(i));
         return;
     }
@@ -84,9 +85,13 @@ web::WebRequest NetworkGameScript::makeRequest(const std::string& address) {
     return web::WebRequest::getAssetBundle(world(), address, 1);
 }
 
-void playGameScript::onCreate() { world().keepAlive(object()); }
+void playGameScript::onCreate() {
+    world().keepAlive(object());
+}
 
-void playGameScript::onStart() { playGamePressed(game); }
+void playGameScript::onStart() {
+    playGamePressed(game);
+}
 
 web::WebRequest playGameScript::makeRequest(const std::string& address) {
     return web::WebRequest::getAssetBundle(world(), address, 3);

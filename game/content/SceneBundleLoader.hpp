@@ -3,12 +3,12 @@
 // number's URL with a double progress display and opens that number's scene from it. They differ
 // only in how they ask (see NetworkGameScript / playGameScript); this base holds the shared flow.
 
-#include <string>
-#include <vector>
-
 #include "core/World.hpp"
 #include "ui/Graphic.hpp"
 #include "web/WebRequest.hpp"
+
+#include <string>
+#include <vector>
 
 namespace hm::game::content {
 

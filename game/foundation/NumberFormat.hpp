@@ -12,7 +12,9 @@ namespace hm::game {
 std::string formatGeneral(double value, int significantDigits);
 
 /// The general format of a single-precision value (7 significant digits).
-inline std::string formatGeneral(float value) { return formatGeneral(static_cast<double>(value), 7); }
+inline std::string formatGeneral(float value) {
+    return formatGeneral(static_cast<double>(value), 7);
+}
 
 /// Rounds to `decimals` decimals; an exact tie goes to the even neighbour (0.125 → 0.12).
 double roundHalfEven(double value, int decimals);

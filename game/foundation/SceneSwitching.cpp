@@ -7,7 +7,8 @@
 namespace hm::game {
 
 const reflect::TypeInfo& Helpers::staticType() {
-    static const auto info = reflect::TypeBuilder<Helpers>("Helpers").operation("loadScene", &Helpers::loadScene).build();
+    static const auto info =
+        reflect::TypeBuilder<Helpers>("Helpers").operation("loadScene", &Helpers::loadScene).build();
     return info;
 }
 
@@ -49,9 +50,13 @@ const reflect::TypeInfo& AutomaticSceneReloader::staticType() {
     return info;
 }
 
-void Helpers::loadScene(std::string NextScene) { world().loadScene(NextScene); }
+void Helpers::loadScene(std::string NextScene) {
+    world().loadScene(NextScene);
+}
 
-void ScenesManager::onCreate() { world().keepAlive(object()); }
+void ScenesManager::onCreate() {
+    world().keepAlive(object());
+}
 
 void ScenesManager::switchToScene(std::string SwitchToScene) {
     if (Canvas) Canvas->setActive(true);

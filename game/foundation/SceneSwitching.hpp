@@ -4,12 +4,12 @@
 // loads and shows a loading canvas (ScenesManager), and two five-second countdowns that end in a
 // load — of an installed scene (Unloader) or of a catalogue scene (AutomaticSceneReloader).
 
-#include <memory>
-#include <string>
-
 #include "catalogue/CatalogueReference.hpp"
 #include "core/World.hpp"
 #include "ui/Graphic.hpp"
+
+#include <memory>
+#include <string>
 
 namespace hm::game {
 

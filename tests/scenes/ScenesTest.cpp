@@ -1,12 +1,11 @@
 // Every scene the game ships builds with the game's full type registry: a renamed field or a
 // dangling reference in scenes/ fails here, not on a player's phone.
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-
 #include "Bootstrap.hpp"
 #include "scene/SceneLoader.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
 
 using namespace hm;
 

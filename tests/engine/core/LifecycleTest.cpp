@@ -1,8 +1,8 @@
 // Pins the frame order and the lifecycle hooks every game component relies on.
 
-#include <gtest/gtest.h>
-
 #include "Spy.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace hm;
 using hm::test::Spy;
@@ -120,7 +120,8 @@ TEST(Lifecycle, DelayedDestroyWaitsGameTime) {
     auto& o = f.scene->createObject("A");
     Ref<SceneObject> ref(o);
     f.world.destroy(o, 5.0f);
-    for (int i = 0; i < 299; ++i) f.world.step(1 / 60.0f);
+    for (int i = 0; i < 299; ++i)
+        f.world.step(1 / 60.0f);
     EXPECT_TRUE(ref);
     f.world.step(1 / 60.0f);
     EXPECT_FALSE(ref) << "gone in the frame 5 s of game time later";
@@ -139,7 +140,8 @@ TEST(Lifecycle, PhysicsStepsFollowTheFixedStep) {
     for (int i = 0; i < 60; ++i) {
         world.step(1 / 60.0f);
     }
-    for (auto& l : journal) total += l == "spy.physics";
+    for (auto& l : journal)
+        total += l == "spy.physics";
     EXPECT_EQ(total, 50) << "one second of frames is 50 steps of 0.02 s";
 }
 

@@ -1,8 +1,8 @@
 // Routines: when they resume, and what stops them.
 
-#include <gtest/gtest.h>
-
 #include "Spy.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace hm;
 
@@ -71,7 +71,8 @@ TEST(Routine, WaitSecondsCountsGameTime) {
     Fixture f;
     f.world.step(1 / 60.0f); // frame 1
     f.c->startRoutine(f.c->seconds());
-    for (int i = 0; i < 60; ++i) f.world.step(1 / 60.0f);
+    for (int i = 0; i < 60; ++i)
+        f.world.step(1 / 60.0f);
     EXPECT_EQ(f.c->steps, (std::vector<std::string>{"s0@1", "s1@61"}));
 }
 
@@ -79,7 +80,8 @@ TEST(Routine, WaitSecondsHonoursTimeScale) {
     Fixture f;
     f.world.time().timeScale = 0.5f;
     f.c->startRoutine(f.c->seconds());
-    for (int i = 0; i < 119; ++i) f.world.step(1 / 60.0f);
+    for (int i = 0; i < 119; ++i)
+        f.world.step(1 / 60.0f);
     EXPECT_EQ(f.c->steps.size(), 1u);
     f.world.step(1 / 60.0f);
     EXPECT_EQ(f.c->steps.size(), 2u);

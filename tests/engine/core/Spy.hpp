@@ -1,11 +1,11 @@
 #pragma once
 // A behaviour that records every hook it receives, for pinning the frame order.
 
-#include <string>
-#include <vector>
-
 #include "core/World.hpp"
 #include "reflect/TypeInfo.hpp"
+
+#include <string>
+#include <vector>
 
 namespace hm::test {
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/World.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace hm;
 
@@ -33,7 +33,8 @@ TEST(Transform, AxesFollowEulerDegrees) {
 
 TEST(Transform, EulerRoundTripsInZeroTo360) {
     SceneObject o;
-    for (glm::vec3 e : {glm::vec3(10, 20, 30), glm::vec3(350, 200, 5), glm::vec3(45, 0, 0), glm::vec3(0, 270, 0)}) {
+    for (glm::vec3 e :
+         {glm::vec3(10, 20, 30), glm::vec3(350, 200, 5), glm::vec3(45, 0, 0), glm::vec3(0, 270, 0)}) {
         o.transform().setLocalEulerAngles(e);
         expectNear(o.transform().localEulerAngles(), e, 1e-2f);
     }

@@ -1,8 +1,8 @@
 // Lookups, spawning, keep-alive and scene loading.
 
-#include <gtest/gtest.h>
-
 #include "Spy.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace hm;
 using hm::test::Spy;

@@ -1,12 +1,12 @@
 // Scene files: every field kind, references, templates, and the errors a content author sees.
 
-#include <gtest/gtest.h>
+#include "scene/SceneLoader.hpp"
+
+#include "../core/Spy.hpp"
 
 #include <filesystem>
 #include <fstream>
-
-#include "../core/Spy.hpp"
-#include "scene/SceneLoader.hpp"
+#include <gtest/gtest.h>
 
 using namespace hm;
 using hm::test::Spy;
@@ -176,9 +176,11 @@ TEST(SceneLoader, ErrorsNameFileJsonPathAndReason) {
          "bad.scene.json: /objects/0/components/0/type: unknown component type 'Nope'"},
         {"unknown field", R"({"objects": [{"components": [{"type": "Everything", "fields": {"sped": 1}}]}]})",
          "bad.scene.json: /objects/0/components/0/fields/sped: 'Everything' has no field 'sped'"},
-        {"wrong value type", R"({"objects": [{"components": [{"type": "Everything", "fields": {"count": "3"}}]}]})",
+        {"wrong value type",
+         R"({"objects": [{"components": [{"type": "Everything", "fields": {"count": "3"}}]}]})",
          "bad.scene.json: /objects/0/components/0/fields/count: expected an integer, got a string"},
-        {"fraction for int", R"({"objects": [{"components": [{"type": "Everything", "fields": {"count": 1.5}}]}]})",
+        {"fraction for int",
+         R"({"objects": [{"components": [{"type": "Everything", "fields": {"count": 1.5}}]}]})",
          "bad.scene.json: /objects/0/components/0/fields/count: expected an integer, got a number"},
         {"dangling reference",
          R"({"objects": [{"components": [{"type": "Everything", "fields": {"target": "@ghost"}}]}]})",
@@ -194,10 +196,12 @@ TEST(SceneLoader, ErrorsNameFileJsonPathAndReason) {
         {"undeclared asset",
          R"({"objects": [{"components": [{"type": "Everything", "fields": {"sound": "audio:Missing"}}]}]})",
          "bad.scene.json: /objects/0/components/0/fields/sound: undeclared asset 'audio:Missing'"},
-        {"unknown asset kind", R"({"assets": {"noise:X": {}}})", "bad.scene.json: /assets/noise:X: unknown asset kind 'noise'"},
+        {"unknown asset kind", R"({"assets": {"noise:X": {}}})",
+         "bad.scene.json: /assets/noise:X: unknown asset kind 'noise'"},
         {"vector size", R"({"objects": [{"position": [1, 2]}]})",
          "bad.scene.json: /objects/0/position: expected an array of 3 numbers"},
-        {"layer range", R"({"objects": [{"layer": 40}]})", "bad.scene.json: /objects/0/layer: expected an integer layer 0..31"},
+        {"layer range", R"({"objects": [{"layer": 40}]})",
+         "bad.scene.json: /objects/0/layer: expected an integer layer 0..31"},
     };
     for (const auto& c : cases) {
         World world;
@@ -205,7 +209,8 @@ TEST(SceneLoader, ErrorsNameFileJsonPathAndReason) {
         std::vector<std::string> journal;
         auto built = scene::buildScene(world, c.json, "bad.scene.json");
         ASSERT_FALSE(built.ok()) << c.what;
-        EXPECT_EQ(built.error().substr(0, c.expected.size()), c.expected) << c.what << "\n  got: " << built.error();
+        EXPECT_EQ(built.error().substr(0, c.expected.size()), c.expected)
+            << c.what << "\n  got: " << built.error();
         EXPECT_TRUE(world.openScenes().empty()) << c.what;
     }
 }
@@ -231,7 +236,8 @@ TEST(SceneFactory, LoadsInstalledScenesByPlainNameOnly) {
     registerTestTypes(world);
     auto factory = std::make_unique<scene::JsonSceneFactory>();
     factory->addSearchDir(dir);
-    factory->addDocument("FromContent", R"({"objects": [{"name": "Downloaded"}]})", "bundle/FromContent.scene.json");
+    factory->addDocument("FromContent", R"({"objects": [{"name": "Downloaded"}]})",
+                         "bundle/FromContent.scene.json");
     world.setSceneFactory(std::move(factory));
 
     for (const char* bad : {"../Menu", "a/b", "..", ""}) {

@@ -1,13 +1,14 @@
 // The scene-switching helpers: countdown timings, the switcher that survives its own load, and
 // the progress texts.
 
-#include <gtest/gtest.h>
+#include "foundation/SceneSwitching.hpp"
 
 #include "foundation/NumberFormat.hpp"
 #include "foundation/Register.hpp"
-#include "foundation/SceneSwitching.hpp"
 #include "scene/SceneLoader.hpp"
 #include "ui/Register.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace hm;
 using namespace hm::game;
@@ -60,8 +61,8 @@ TEST(Unloader, CountsDownUnloadsAtThreeSecondsLoadsAtFive) {
         bool extraOpen;
     };
     // Starts at frame 1 (t = 1/60 s): a digit a second; the unload with "2" at 3 s.
-    const Mark marks[] = {{60, "5", true}, {61, "4", true}, {121, "3", true}, {180, "3", true}, {181, "2", false},
-                          {241, "1", false}};
+    const Mark marks[] = {{60, "5", true},  {61, "4", true},   {121, "3", true},
+                          {180, "3", true}, {181, "2", false}, {241, "1", false}};
     int frame = 1;
     for (const auto& m : marks) {
         while (frame < m.frame) {
@@ -101,7 +102,8 @@ TEST(ScenesManager, SwitchSurvivesItsOwnLoadAndReportsProgress) {
     manager->switchToScene("Menu");
     EXPECT_TRUE(canvas->activeSelf());
     EXPECT_TRUE(f.world.log().contains("unloading scene !!!!!!!!!!!!!!!!!!!!!!"));
-    for (int i = 0; i < 5; ++i) f.world.step(kDt);
+    for (int i = 0; i < 5; ++i)
+        f.world.step(kDt);
     ASSERT_NE(f.world.find("MenuRoot"), nullptr);
     EXPECT_EQ(f.world.find("Switcher"), &manager->object()) << "kept alive across its own load";
     EXPECT_EQ(manager->CurrentScene, "Menu");
@@ -113,7 +115,8 @@ TEST(ScenesManager, SwitchSurvivesItsOwnLoadAndReportsProgress) {
 
     // A name the game does not have: the canvas stays up and the failure is said once.
     manager->switchToScene("Nowhere");
-    for (int i = 0; i < 5; ++i) f.world.step(kDt);
+    for (int i = 0; i < 5; ++i)
+        f.world.step(kDt);
     EXPECT_TRUE(canvas->activeSelf());
     EXPECT_EQ(manager->CurrentScene, "Menu");
 }
@@ -124,10 +127,11 @@ TEST(NumberFormat, GeneralFormatAndTiesToEven) {
         int digits;
         const char* text;
     };
-    const Case general[] = {{37.5, 7, "37.5"}, {100.0, 7, "100"}, {static_cast<double>(99.9f), 7, "99.9"},
-                            {0.5, 7, "0.5"},   {0.0, 7, "0"},     {1e7, 7, "1E+07"},
-                            {12.000000000000002, 15, "12"}};
-    for (const auto& c : general) EXPECT_EQ(formatGeneral(c.value, c.digits), c.text) << c.value;
+    const Case general[] = {
+        {37.5, 7, "37.5"}, {100.0, 7, "100"}, {static_cast<double>(99.9f), 7, "99.9"}, {0.5, 7, "0.5"},
+        {0.0, 7, "0"},     {1e7, 7, "1E+07"}, {12.000000000000002, 15, "12"}};
+    for (const auto& c : general)
+        EXPECT_EQ(formatGeneral(c.value, c.digits), c.text) << c.value;
     EXPECT_EQ(bundlePercentText(0.125f), "12%") << "0.125 rounds to 0.12";
     EXPECT_EQ(bundlePercentText(0.135f), "14%");
     EXPECT_EQ(bundlePercentText(0.999f), "100%");
