@@ -72,8 +72,10 @@ struct NavCrowdSettings {
     /// beyond twice this every 4th (up to lodMaxInterval); one held up by others short of its
     /// goal every 4th (at most lodMaxInterval) until a new goal puts it back to every frame.
     /// Transforms trail the steps smoothly in between, and agents sitting a step out still
-    /// block and push the others. Metres; 0 = every agent every frame. [Limit: >= 0]
-    float lodDistance = 20.0f;
+    /// block and push the others. Metres; 0 = every agent every frame. 15 m keeps the ring
+    /// closing on the player at full rate while a thousand-strong horde steps about half its
+    /// agents a frame (20 m stepped nearly two thirds). [Limit: >= 0]
+    float lodDistance = 15.0f;
     /// Most frames between steps of the farthest agents: 1, 2, 4 or 8 (others round down).
     /// [Limit: 1..8]
     int lodMaxInterval = 4;
