@@ -326,12 +326,7 @@ void World::openBuilt(std::unique_ptr<Scene> scene, LoadMode mode) {
     scenes_.push_back(std::move(scene));
     forEachService([&](Service& s) { s.sceneOpened(ref); });
     for (std::size_t i = 0; i < ref.roots_.size(); ++i)
-        activateTree(*ref.roots_[i]);
-}
-
-void World::activateTree(SceneObject& root) {
-    root.setScene(root.scene_);
-    root.refreshActivation();
+        ref.roots_[i]->refreshActivation();
 }
 
 void World::closeScene(Scene& scene) {
@@ -385,12 +380,12 @@ Result<Scene*> World::loadSceneNow(const std::string& nameOrPath, LoadMode mode)
 }
 
 void World::loadScene(const std::string& nameOrPath, LoadMode mode) {
-    endOfFrameLoads_.push_back({nameOrPath, mode, AsyncOperation{}, false, nullptr});
+    endOfFrameLoads_.push_back({nameOrPath, mode, AsyncOperation{}, nullptr});
 }
 
 AsyncOperation World::loadSceneAsync(const std::string& nameOrPath, LoadMode mode) {
     AsyncOperation op;
-    asyncLoads_.push_back({nameOrPath, mode, op, true, nullptr});
+    asyncLoads_.push_back({nameOrPath, mode, op, nullptr});
     return op;
 }
 

@@ -160,7 +160,6 @@ private:
     void closeScene(Scene& scene);
     void closeAllScenes();
     void openBuilt(std::unique_ptr<Scene> scene, LoadMode mode);
-    void activateTree(SceneObject& root);
     void destroyNow(SceneObject& object);
     void remapReferences(SceneObject& copyRoot, const SceneObject& originalRoot);
 
@@ -200,7 +199,6 @@ private:
         std::string name;
         LoadMode mode;
         AsyncOperation op;
-        bool async = false;
         std::unique_ptr<Scene> built; // async: built, waiting to open
     };
     std::vector<PendingLoad> endOfFrameLoads_;
