@@ -1,12 +1,12 @@
-#include "core/Component.hpp"
+#include "engine/core/Component.hpp"
 
-#include "core/Scene.hpp"
-#include "core/SceneObject.hpp"
-#include "core/World.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/World.hpp"
 
 #include <cassert>
 
-namespace hm {
+namespace hm::core {
 
 Transform& Component::transform() const {
     return object_->transform();
@@ -22,4 +22,4 @@ bool Component::isLive() const {
     return object_ && object_->isLive();
 }
 
-} // namespace hm
+} // namespace hm::core

@@ -1,17 +1,17 @@
 #pragma once
 // Component: a piece of data or behaviour attached to a SceneObject. Every component type is
-// reflected (reflect/TypeInfo.hpp) so scene files can create it and spawning can copy it; the
+// reflected (engine/reflect/TypeInfo.hpp) so scene files can create it and spawning can copy it; the
 // HM_COMPONENT macro declares the two hooks that ties a class to its description.
 
-#include "core/Ref.hpp"
+#include "engine/core/Ref.hpp"
 
 #include <string_view>
 
-namespace hm {
-
-namespace reflect {
+namespace hm::reflect {
 struct TypeInfo;
-}
+} // namespace hm::reflect
+
+namespace hm::core {
 class SceneObject;
 class Transform;
 class World;
@@ -44,7 +44,7 @@ private:
     mutable World* world_ = nullptr;
 };
 
-} // namespace hm
+} // namespace hm::core
 
 /// Put at the top of every component class body; the source file defines staticType().
 #define HM_COMPONENT(T)                                                                                      \

@@ -1,12 +1,12 @@
-#include "core/World.hpp"
+#include "engine/core/World.hpp"
 
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <unordered_map>
 
-namespace hm {
+namespace hm::core {
 
 World::World() : World(Settings{}) {}
 
@@ -614,4 +614,4 @@ bool World::invoke(Component& target, std::string_view operation, const reflect:
     return true;
 }
 
-} // namespace hm
+} // namespace hm::core

@@ -15,9 +15,6 @@
 //
 // The description is built once and never changes, so it is safe to share between worlds.
 
-#include "core/Asset.hpp"
-#include "core/Ref.hpp"
-
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
@@ -27,10 +24,14 @@
 #include <variant>
 #include <vector>
 
-namespace hm {
+// reflect sits below core: it knows core's component, object and asset types by name only.
+// How core's reference types (Ref, asset pointers) map onto fields is core's own business
+// (engine/core/Reflection.hpp).
+namespace hm::core {
+class Asset;
 class Component;
 class SceneObject;
-} // namespace hm
+} // namespace hm::core
 
 namespace hm::reflect {
 
@@ -51,13 +52,13 @@ struct FieldAccess {
     std::string refType;
 
     // Kind::Object
-    std::function<SceneObject*(const void* field)> getObject;
-    std::function<void(void* field, SceneObject*)> setObject;
+    std::function<core::SceneObject*(const void* field)> getObject;
+    std::function<void(void* field, core::SceneObject*)> setObject;
     // Kind::Component: set returns false when the component is not of the field's type.
-    std::function<Component*(const void* field)> getComponent;
-    std::function<bool(void* field, Component*)> setComponent;
+    std::function<core::Component*(const void* field)> getComponent;
+    std::function<bool(void* field, core::Component*)> setComponent;
     // Kind::Asset: set returns false when the asset is not of the field's type.
-    std::function<bool(void* field, std::shared_ptr<Asset>)> setAsset;
+    std::function<bool(void* field, std::shared_ptr<core::Asset>)> setAsset;
     // Kind::List
     std::shared_ptr<const FieldAccess> element;
     std::function<std::size_t(const void* field)> size;
@@ -86,9 +87,9 @@ struct TypeInfo {
     bool isAsset = false;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
-    std::function<std::unique_ptr<Component>()> createComponent;
-    std::function<std::unique_ptr<Component>(const Component&)> cloneComponent;
-    std::function<std::shared_ptr<Asset>()> createAsset;
+    std::function<std::unique_ptr<core::Component>()> createComponent;
+    std::function<std::unique_ptr<core::Component>(const core::Component&)> cloneComponent;
+    std::function<std::shared_ptr<core::Asset>()> createAsset;
 
     const FieldInfo* findField(std::string_view n) const {
         for (const auto& f : fields)
@@ -144,70 +145,17 @@ template <> struct FieldTraits<Value> {
     static FieldAccess access() { return accessOf(Kind::Value); }
 };
 
-template <> struct FieldTraits<Ref<Component>> {
-    static FieldAccess access() {
-        FieldAccess a = accessOf(Kind::Component);
-        a.getComponent = [](const void* f) -> Component* {
-            return static_cast<const Ref<Component>*>(f)->get();
-        };
-        a.setComponent = [](void* f, Component* c) {
-            static_cast<Ref<Component>*>(f)->reset(c);
-            return true;
-        };
-        return a;
-    }
-};
-
 /// Plain structs that describe themselves (static staticType()) nest inside fields and lists.
 template <class S>
 concept ReflectedStruct = requires {
     S::staticType();
 }
-&&!std::is_base_of_v<Component, S> && !std::is_base_of_v<Asset, S>;
+&&!std::is_base_of_v<core::Component, S> && !std::is_base_of_v<core::Asset, S>;
 
 template <ReflectedStruct S> struct FieldTraits<S> {
     static FieldAccess access() {
         FieldAccess a = accessOf(Kind::Struct);
         a.structType = &S::staticType();
-        return a;
-    }
-};
-
-template <> struct FieldTraits<Ref<SceneObject>> {
-    static FieldAccess access() {
-        FieldAccess a = accessOf(Kind::Object);
-        a.getObject = [](const void* f) { return static_cast<const Ref<SceneObject>*>(f)->get(); };
-        a.setObject = [](void* f, SceneObject* o) { static_cast<Ref<SceneObject>*>(f)->reset(o); };
-        return a;
-    }
-};
-
-template <class C>
-struct FieldTraits<Ref<C>,
-                   std::enable_if_t<!std::is_same_v<C, SceneObject> && !std::is_same_v<C, Component>>> {
-    static FieldAccess access() {
-        FieldAccess a = accessOf(Kind::Component, std::string(C::staticTypeName()));
-        a.getComponent = [](const void* f) -> Component* { return static_cast<const Ref<C>*>(f)->get(); };
-        a.setComponent = [](void* f, Component* c) {
-            auto* typed = dynamic_cast<C*>(c);
-            if (c && !typed) return false;
-            static_cast<Ref<C>*>(f)->reset(typed);
-            return true;
-        };
-        return a;
-    }
-};
-
-template <class A> struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
-    static FieldAccess access() {
-        FieldAccess a = accessOf(Kind::Asset);
-        if constexpr (!std::is_same_v<A, Asset>) a.refType = std::string(A::staticTypeName());
-        a.setAsset = [](void* f, std::shared_ptr<Asset> asset) {
-            auto typed = std::dynamic_pointer_cast<A>(asset);
-            if (asset && !typed) return false;
-            *static_cast<std::shared_ptr<A>*>(f) = std::move(typed);
-            return true;
-        };
         return a;
     }
 };
@@ -239,19 +187,20 @@ template <class Arg> constexpr ArgKind argKind() {
 
 /// Builds the TypeInfo of T: a Component, an Asset, or a plain struct used inside fields.
 template <class T> class TypeBuilder {
-    using Base = std::conditional_t<std::is_base_of_v<Asset, T>, Asset,
-                                    std::conditional_t<std::is_base_of_v<Component, T>, Component, T>>;
+    using Base =
+        std::conditional_t<std::is_base_of_v<core::Asset, T>, core::Asset,
+                           std::conditional_t<std::is_base_of_v<core::Component, T>, core::Component, T>>;
 
 public:
     explicit TypeBuilder(std::string name) {
         info_.name = std::move(name);
-        info_.isAsset = std::is_base_of_v<Asset, T>;
-        if constexpr (std::is_base_of_v<Asset, T>) {
+        info_.isAsset = std::is_base_of_v<core::Asset, T>;
+        if constexpr (std::is_base_of_v<core::Asset, T>) {
             info_.createAsset = [] { return std::make_shared<T>(); };
-        } else if constexpr (std::is_base_of_v<Component, T>) {
+        } else if constexpr (std::is_base_of_v<core::Component, T>) {
             if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
                 info_.createComponent = [] { return std::make_unique<T>(); };
-                info_.cloneComponent = [](const Component& c) {
+                info_.cloneComponent = [](const core::Component& c) {
                     return std::make_unique<T>(static_cast<const T&>(c));
                 };
             }

@@ -1,8 +1,9 @@
 // Scene files: every field kind, references, templates, and the errors a content author sees.
 
-#include "scene/SceneLoader.hpp"
+#include "engine/scene/SceneLoader.hpp"
 
-#include "../core/Spy.hpp"
+#include "engine/core/Reflection.hpp"
+#include "tests/engine/core/Spy.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,7 @@ using hm::test::Spy;
 
 namespace {
 
-class Sound : public Asset {
+class Sound : public core::Asset {
     HM_ASSET(Sound)
 public:
     float length = 0.0f;
@@ -24,7 +25,7 @@ const reflect::TypeInfo& Sound::staticType() {
 }
 
 struct Binding {
-    Ref<Component> target;
+    core::Ref<core::Component> target;
     std::string method;
     reflect::Value arg;
     static const reflect::TypeInfo& staticType() {
@@ -37,7 +38,7 @@ struct Binding {
     }
 };
 
-class Everything : public Behaviour {
+class Everything : public core::Behaviour {
     HM_COMPONENT(Everything)
 public:
     bool flag = false;
@@ -46,12 +47,12 @@ public:
     std::string label;
     glm::vec3 offset{0.0f};
     glm::vec4 color{0.0f};
-    Ref<SceneObject> target;
-    Ref<Spy> spy;
+    core::Ref<core::SceneObject> target;
+    core::Ref<Spy> spy;
     std::shared_ptr<Sound> sound;
     std::vector<std::shared_ptr<Sound>> sounds;
-    std::vector<Ref<SceneObject>> group;
-    std::shared_ptr<Template> spawnable;
+    std::vector<core::Ref<core::SceneObject>> group;
+    std::shared_ptr<core::Template> spawnable;
     std::vector<Binding> onClick;
 };
 const reflect::TypeInfo& Everything::staticType() {
@@ -73,7 +74,7 @@ const reflect::TypeInfo& Everything::staticType() {
     return info;
 }
 
-void registerTestTypes(World& w) {
+void registerTestTypes(core::World& w) {
     w.types().add<Spy>();
     w.types().add<Everything>();
     w.types().addAsset<Sound>("audio");
@@ -104,14 +105,14 @@ const char* kGood = R"({
 } // namespace
 
 TEST(SceneLoader, BuildsEveryFieldKindAndForwardReference) {
-    World world;
+    core::World world;
     registerTestTypes(world);
     auto scene = scene::openSceneFromString(world, kGood, "Level1.scene.json");
     ASSERT_TRUE(scene.ok()) << scene.error();
-    Scene& s = **scene;
+    core::Scene& s = **scene;
     EXPECT_EQ(s.name(), "Level1");
-    SceneObject* player = s.findAny("Player");
-    SceneObject* cam = s.findAny("Main Camera");
+    core::SceneObject* player = s.findAny("Player");
+    core::SceneObject* cam = s.findAny("Main Camera");
     ASSERT_TRUE(player && cam);
     EXPECT_EQ(player->tag(), "Player");
     EXPECT_EQ(player->layer(), 8);
@@ -148,7 +149,7 @@ TEST(SceneLoader, BuildsEveryFieldKindAndForwardReference) {
 }
 
 TEST(SceneLoader, TemplatesMayReferToEachOtherInAnyOrder) {
-    World world;
+    core::World world;
     registerTestTypes(world);
     // "Alpha" sorts first and refers to "Zulu", declared after it.
     const char* json = R"({"templates": {
@@ -156,7 +157,7 @@ TEST(SceneLoader, TemplatesMayReferToEachOtherInAnyOrder) {
         "Zulu": {"name": "Shard"}}})";
     auto built = scene::buildScene(world, json, "t.scene.json");
     ASSERT_TRUE(built.ok()) << built.error();
-    auto alpha = (*built)->asset<Template>("template:Alpha");
+    auto alpha = (*built)->asset<core::Template>("template:Alpha");
     ASSERT_TRUE(alpha && alpha->root);
     auto* e = alpha->root->getComponent<Everything>();
     ASSERT_TRUE(e->spawnable && e->spawnable->root);
@@ -204,7 +205,7 @@ TEST(SceneLoader, ErrorsNameFileJsonPathAndReason) {
          "bad.scene.json: /objects/0/layer: expected an integer layer 0..31"},
     };
     for (const auto& c : cases) {
-        World world;
+        core::World world;
         registerTestTypes(world);
         std::vector<std::string> journal;
         auto built = scene::buildScene(world, c.json, "bad.scene.json");
@@ -216,7 +217,7 @@ TEST(SceneLoader, ErrorsNameFileJsonPathAndReason) {
 }
 
 TEST(SceneLoader, FailedSceneRunsNoHooks) {
-    World world;
+    core::World world;
     registerTestTypes(world);
     world.log().capture();
     // The Spy would log nothing, but an opened object would show up in lookups: nothing may.
@@ -232,7 +233,7 @@ TEST(SceneFactory, LoadsInstalledScenesByPlainNameOnly) {
     const auto dir = std::filesystem::temp_directory_path() / ("hm_scene_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "Menu.scene.json") << R"({"objects": [{"name": "MenuRoot"}]})";
-    World world;
+    core::World world;
     registerTestTypes(world);
     auto factory = std::make_unique<scene::JsonSceneFactory>();
     factory->addSearchDir(dir);
