@@ -318,7 +318,11 @@ void ClipPlayer::advance(float dt) {
                 s->warnedCurve_ = true;
                 continue;
             }
-            *static_cast<float*>(field->address(static_cast<void*>(comp))) = curve.evaluate(s->localTime());
+            const float value = curve.evaluate(s->localTime());
+            if (field->set)
+                field->set(static_cast<void*>(comp), &value);
+            else
+                *static_cast<float*>(field->address(static_cast<void*>(comp))) = value;
         }
     }
 

@@ -3,8 +3,10 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/World.hpp"
+#include "engine/reflect/TypeInfo.hpp"
 
 #include <cassert>
+#include <sstream>
 
 namespace hm::core {
 
@@ -20,6 +22,18 @@ World* Component::findWorld() const {
 
 bool Component::isLive() const {
     return object_ && object_->isLive();
+}
+
+bool Component::acceptsValue(std::string_view field, double value) const {
+    const reflect::FieldInfo* f = typeInfo().findField(field);
+    if (!f || !f->range || f->range->contains(value)) return true;
+    if (isLive()) {
+        std::ostringstream v;
+        v << value;
+        world().log().warning(typeInfo().name + "." + f->name + " on '" + object().name() + "': " + v.str() +
+                              " is out of range " + f->describeRange() + "; kept the old value");
+    }
+    return false;
 }
 
 } // namespace hm::core

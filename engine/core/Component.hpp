@@ -36,6 +36,11 @@ public:
     /// True once the object is in an open scene (not a template, not detached).
     bool isLive() const;
 
+    /// For setters: true when `value` lies in the range this type's reflection gives `field`
+    /// (or it has none). Otherwise logs a warning naming the object, the field and the range
+    /// (when live) and returns false: the setter then keeps the old value.
+    bool acceptsValue(std::string_view field, double value) const;
+
 private:
     friend class SceneObject;
     World* findWorld() const;

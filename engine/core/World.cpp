@@ -532,6 +532,7 @@ void World::remapReferences(SceneObject& copyRoot, const SceneObject& originalRo
                 if (k != reflect::Kind::Object && k != reflect::Kind::Component && k != reflect::Kind::List &&
                     k != reflect::Kind::Struct)
                     continue;
+                if (!f.address) continue;
                 remapField(f.access, f.address(static_cast<void*>(c.get())), map);
             }
         }

@@ -15,9 +15,11 @@
 //
 // The description is built once and never changes, so it is safe to share between worlds.
 
+#include <cassert>
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -68,12 +70,32 @@ struct FieldAccess {
     const TypeInfo* structType = nullptr;
 };
 
+/// The values a numeric field accepts, both ends included, in the field's unit. Scene files with
+/// a value outside it are refused; setters called at run time with one log and keep the old value.
+struct Range {
+    double min = 0.0;
+    double max = 0.0;
+    bool contains(double v) const { return v >= min && v <= max; }
+};
+
 struct FieldInfo {
     std::string name;
     FieldAccess access;
     /// Address of the field inside an object of the owning type (passed as its base pointer:
-    /// Component* for components, Asset* for assets).
+    /// Component* for components, Asset* for assets). Null for fields that live behind a setter.
     std::function<void*(void* object)> address;
+    /// Fields behind a getter/setter pair (scalars and vectors only): scene values and animated
+    /// values go through the setter, so whatever the setter keeps in step stays in step.
+    /// `value` points at a value of the field's C++ type.
+    std::function<void(void* object, const void* value)> set;
+    std::function<void(const void* object, void* value)> get;
+    /// Accepted values of an int, float or vector field (every component is checked).
+    std::optional<Range> range;
+    /// The unit the field is given in ("m", "s", "m/s", "deg", "Hz"...), for messages and tools.
+    std::string unit;
+
+    /// "[0, 10] m" — the range as a person reads it ("" when the field has none).
+    std::string describeRange() const;
 };
 
 struct OperationInfo {
@@ -102,6 +124,17 @@ struct TypeInfo {
         return nullptr;
     }
 };
+
+inline std::string FieldInfo::describeRange() const {
+    if (!range) return {};
+    auto num = [](double v) {
+        std::string t = std::to_string(v);
+        t.erase(t.find_last_not_of('0') + 1);
+        if (!t.empty() && t.back() == '.') t.pop_back();
+        return t;
+    };
+    return "[" + num(range->min) + ", " + num(range->max) + "]" + (unit.empty() ? "" : " " + unit);
+}
 
 // ---- field traits: how each C++ member type maps to a Kind -------------------------------
 
@@ -244,6 +277,52 @@ public:
                                         const A* arg = std::get_if<A>(&v);
                                         (static_cast<Owner*>(self)->*fn)(arg ? *arg : A{});
                                     }});
+        return *this;
+    }
+
+    /// A field read through `get` and written through `set` (an int, float, bool, string or
+    /// vector): the setter is where a run-time value is checked and applied.
+    template <class Owner, class R, class A>
+    TypeBuilder& field(std::string name, R (Owner::*get)() const, void (Owner::*set)(A)) {
+        using M = std::remove_cvref_t<R>;
+        static_assert(std::is_same_v<M, std::remove_cvref_t<A>>, "getter and setter disagree on the type");
+        static_assert(std::is_arithmetic_v<M> || std::is_same_v<M, std::string> ||
+                          std::is_same_v<M, glm::vec2> || std::is_same_v<M, glm::vec3> ||
+                          std::is_same_v<M, glm::vec4> || std::is_enum_v<M>,
+                      "setter fields hold scalars, strings or vectors");
+        static_assert(std::is_base_of_v<Owner, T>);
+        FieldInfo f;
+        f.name = std::move(name);
+        f.access = FieldTraits<M>::access();
+        f.set = [set](void* object, const void* value) {
+            T* self = static_cast<T*>(static_cast<Base*>(object));
+            (static_cast<Owner*>(self)->*set)(*static_cast<const M*>(value));
+        };
+        f.get = [get](const void* object, void* value) {
+            const T* self = static_cast<const T*>(static_cast<const Base*>(object));
+            *static_cast<M*>(value) = (static_cast<const Owner*>(self)->*get)();
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    /// Limits the field added last to [min, max] (both included), given in `unit`.
+    TypeBuilder& range(double min, double max, std::string unit = {}) {
+        assert(!info_.fields.empty() && "range() follows the field it limits");
+        const Kind k = info_.fields.back().access.kind;
+        assert(
+            (k == Kind::Int || k == Kind::Float || k == Kind::Vec2 || k == Kind::Vec3 || k == Kind::Vec4) &&
+            "only numeric fields have ranges");
+        (void)k;
+        info_.fields.back().range = Range{min, max};
+        info_.fields.back().unit = std::move(unit);
+        return *this;
+    }
+
+    /// States the unit of the field added last, without limiting it.
+    TypeBuilder& unit(std::string unit) {
+        assert(!info_.fields.empty());
+        info_.fields.back().unit = std::move(unit);
         return *this;
     }
 

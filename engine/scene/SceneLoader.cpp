@@ -220,7 +220,65 @@ private:
         for (const auto& [name, value] : fields.items()) {
             const reflect::FieldInfo* f = type.findField(name);
             if (!f) throw BuildError{path + "/" + name, "'" + type.name + "' has no field '" + name + "'"};
-            setValue(f->access, f->address(object), value, path + "/" + name, allowRefs);
+            const std::string fieldPath = path + "/" + name;
+            if (f->range) checkRange(type, *f, value, fieldPath);
+            if (f->set)
+                setThroughSetter(*f, object, value, fieldPath);
+            else
+                setValue(f->access, f->address(object), value, fieldPath, allowRefs);
+        }
+    }
+
+    // Checked on the file's own numbers, before any conversion to the field's type can hide a
+    // wild value (a float field given 1e300).
+    static void checkRange(const reflect::TypeInfo& type, const reflect::FieldInfo& f, const json& v,
+                           const std::string& path) {
+        auto check = [&](const json& n, const std::string& where) {
+            if (!n.is_number()) return; // a wrong type is reported by the setter of the value
+            const double d = n.get<double>();
+            if (!f.range->contains(d))
+                throw BuildError{where, n.dump() + " is out of range: " + type.name + "." + f.name +
+                                            " takes " + f.describeRange()};
+        };
+        if (v.is_array()) {
+            for (std::size_t i = 0; i < v.size(); ++i)
+                check(v[i], path + "/" + std::to_string(i));
+        } else {
+            check(v, path);
+        }
+    }
+
+    // A field behind a setter: the value is read into a temporary of the field's type and
+    // handed to the setter, which sees scene values the way it sees game code's.
+    void setThroughSetter(const reflect::FieldInfo& f, void* object, const json& v, const std::string& path) {
+        auto through = [&](auto value) {
+            setValue(f.access, &value, v, path, false);
+            f.set(object, &value);
+        };
+        switch (f.access.kind) {
+        case Kind::Bool:
+            through(false);
+            break;
+        case Kind::Int:
+            through(0);
+            break;
+        case Kind::Float:
+            through(0.0f);
+            break;
+        case Kind::String:
+            through(std::string());
+            break;
+        case Kind::Vec2:
+            through(glm::vec2(0.0f));
+            break;
+        case Kind::Vec3:
+            through(glm::vec3(0.0f));
+            break;
+        case Kind::Vec4:
+            through(glm::vec4(0.0f));
+            break;
+        default:
+            throw BuildError{path, "field '" + f.name + "' cannot be set from a scene file"};
         }
     }
 

@@ -4,10 +4,9 @@
 
 #include "tests/architecture/ModuleRules.hpp"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -57,7 +56,8 @@ struct Tree {
                     const std::string folder = fs::relative(e.path().parent_path(), kRoot).generic_string();
                     const std::string text = readFile(e.path());
                     if (text.find("add_library(hm_") != std::string::npos ||
-                        (folder.rfind("tools/", 0) == 0 && text.find("add_executable(") != std::string::npos)) {
+                        (folder.rfind("tools/", 0) == 0 &&
+                         text.find("add_executable(") != std::string::npos)) {
                         t.cmake[folder] = text;
                         t.moduleFolders.push_back(folder);
                     }
@@ -101,8 +101,8 @@ TEST(ModuleRules, ReportsEachBrokenRuleWithItsPlace) {
                               "| `game/encounter` | `hm_game_encounter` | zombies | `engine/*` |\n";
     const auto rules = parseModuleTable(table);
     ASSERT_EQ(rules.size(), 5u);
-    const std::set<std::string> exists = {"engine/core/World.hpp", "engine/physics/Collider.hpp",
-                                          "engine/render/Camera.hpp", "engine/render/window/Gl.hpp",
+    const std::set<std::string> exists = {"engine/core/World.hpp",          "engine/physics/Collider.hpp",
+                                          "engine/render/Camera.hpp",       "engine/render/window/Gl.hpp",
                                           "game/encounter/ZombieLogic.hpp", "tests/engine/core/Spy.hpp"};
     struct Case {
         const char* file;
@@ -114,15 +114,19 @@ TEST(ModuleRules, ReportsEachBrokenRuleWithItsPlace) {
         {"engine/physics/Collider.cpp", "engine/physics/Collider.hpp", ""},
         {"game/encounter/ZombieLogic.cpp", "engine/physics/Collider.hpp", ""},
         {"engine/render/window/Gl.cpp", "engine/physics/Collider.hpp", ""},
-        {"engine/physics/Collider.cpp", "game/encounter/ZombieLogic.hpp", "engine/physics may not include game/encounter"},
-        {"engine/core/World.cpp", "engine/physics/Collider.hpp", "engine/core may not include engine/physics"},
-        {"engine/render/Camera.cpp", "engine/render/window/Gl.hpp", "engine/render may not include engine/render/window"},
+        {"engine/physics/Collider.cpp", "game/encounter/ZombieLogic.hpp",
+         "engine/physics may not include game/encounter"},
+        {"engine/core/World.cpp", "engine/physics/Collider.hpp",
+         "engine/core may not include engine/physics"},
+        {"engine/render/Camera.cpp", "engine/render/window/Gl.hpp",
+         "engine/render may not include engine/render/window"},
         {"engine/core/World.cpp", "core/World.hpp", "no such file"},
         {"engine/core/World.cpp", "tests/engine/core/Spy.hpp", "only tests and benchmarks"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " -> " + c.include);
-        const auto bad = includeViolations(rules, {{c.file, std::string("#include \"") + c.include + "\"\n"}}, exists);
+        const auto bad =
+            includeViolations(rules, {{c.file, std::string("#include \"") + c.include + "\"\n"}}, exists);
         if (std::string(c.reason).empty()) {
             EXPECT_TRUE(bad.empty()) << joinLines(bad);
         } else {
@@ -134,11 +138,13 @@ TEST(ModuleRules, ReportsEachBrokenRuleWithItsPlace) {
 
     const std::map<std::string, std::string> cmake = {
         {"engine/core", "add_library(hm_core World.cpp)\nadd_library(hm::core ALIAS hm_core)\n"},
-        {"engine/physics", "add_library(hm_physics Collider.cpp)\ntarget_link_libraries(hm_physics PUBLIC hm::core\n"
-                           "  hm::game_encounter)\n"},
+        {"engine/physics",
+         "add_library(hm_physics Collider.cpp)\ntarget_link_libraries(hm_physics PUBLIC hm::core\n"
+         "  hm::game_encounter)\n"},
         {"engine/render/window", "add_library(hm_render_window Gl.cpp)\n"},
         {"engine/render", "add_library(hm_render_other Camera.cpp)\n"},
-        {"game/encounter", "add_library(hm_game_encounter Z.cpp)\ntarget_link_libraries(hm_game_encounter hm::nope)\n"},
+        {"game/encounter",
+         "add_library(hm_game_encounter Z.cpp)\ntarget_link_libraries(hm_game_encounter hm::nope)\n"},
     };
     const auto build = buildViolations(rules, cmake);
     ASSERT_EQ(build.size(), 3u) << joinLines(build);

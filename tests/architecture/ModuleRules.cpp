@@ -21,7 +21,8 @@ std::string unquote(std::string s) {
 }
 
 bool under(const std::string& path, const std::string& folder) {
-    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
 }
 
 // "hm::physics" -> "hm_physics", "hm::game_ads" -> "hm_game_ads"
@@ -68,7 +69,8 @@ bool allowed(const ModuleRule& from, const ModuleRule& to) {
     if (from.folder == to.folder) return true;
     for (const auto& m : from.may) {
         if (m == to.folder) return true;
-        if (m.size() > 2 && m.compare(m.size() - 2, 2, "/*") == 0 && under(to.folder, m.substr(0, m.size() - 2)))
+        if (m.size() > 2 && m.compare(m.size() - 2, 2, "/*") == 0 &&
+            under(to.folder, m.substr(0, m.size() - 2)))
             return true;
     }
     return false;
@@ -97,7 +99,8 @@ std::vector<std::string> includeViolations(const std::vector<ModuleRule>& rules,
                 out.push_back(where + "no such file (includes are written from the repository root)");
                 continue;
             }
-            if (header.rfind("tests/", 0) == 0 && path.rfind("tests/", 0) != 0 && path.rfind("bench/", 0) != 0) {
+            if (header.rfind("tests/", 0) == 0 && path.rfind("tests/", 0) != 0 &&
+                path.rfind("bench/", 0) != 0) {
                 out.push_back(where + "only tests and benchmarks use the test helpers");
                 continue;
             }

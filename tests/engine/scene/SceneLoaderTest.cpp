@@ -55,6 +55,38 @@ public:
     std::shared_ptr<core::Template> spawnable;
     std::vector<Binding> onClick;
 };
+
+// Settings behind a setter that keeps a derived value in step, with ranges as data.
+class Limited : public core::Behaviour {
+    HM_COMPONENT(Limited)
+public:
+    float radius() const { return radius_; }
+    void setRadius(float r) {
+        if (!acceptsValue("radius", r)) return;
+        radius_ = r;
+        area = 3.0f * r * r;
+        ++sets;
+    }
+    int level = 1;
+    glm::vec3 size{1.0f};
+    float area = 3.0f;
+    int sets = 0;
+
+private:
+    float radius_ = 1.0f;
+};
+const reflect::TypeInfo& Limited::staticType() {
+    static const auto info = reflect::TypeBuilder<Limited>("Limited")
+                                 .field("radius", &Limited::radius, &Limited::setRadius)
+                                 .range(0.0, 10.0, "m")
+                                 .field("level", &Limited::level)
+                                 .range(1, 10)
+                                 .field("size", &Limited::size)
+                                 .range(0.001, 100.0, "m")
+                                 .build();
+    return info;
+}
+
 const reflect::TypeInfo& Everything::staticType() {
     static const auto info = reflect::TypeBuilder<Everything>("Everything")
                                  .field("flag", &Everything::flag)
@@ -77,6 +109,7 @@ const reflect::TypeInfo& Everything::staticType() {
 void registerTestTypes(core::World& w) {
     w.types().add<Spy>();
     w.types().add<Everything>();
+    w.types().add<Limited>();
     w.types().addAsset<Sound>("audio");
 }
 
@@ -255,4 +288,58 @@ TEST(SceneFactory, LoadsInstalledScenesByPlainNameOnly) {
     EXPECT_NE(world.find("Downloaded"), nullptr);
     EXPECT_NE(world.findScene("FromContent"), nullptr);
     std::filesystem::remove_all(dir);
+}
+
+TEST(SceneLoader, RefusesValuesOutsideAFieldsRangeWithTheirPath) {
+    struct Case {
+        const char* fields;
+        std::string expected; // "" = loads
+    };
+    const std::string at = "limits.scene.json: /objects/0/components/0/fields/";
+    const Case cases[] = {
+        {R"({"radius": 10, "level": 1, "size": [0.001, 50, 100]})", ""},
+        {R"({"radius": -3})", at + "radius: -3 is out of range: Limited.radius takes [0, 10] m"},
+        {R"({"radius": 10.5})", at + "radius: 10.5 is out of range: Limited.radius takes [0, 10] m"},
+        {R"({"radius": 1e300})", at + "radius: 1e+300 is out of range"},
+        {R"({"level": 0})", at + "level: 0 is out of range: Limited.level takes [1, 10]"},
+        {R"({"level": 4294967297})", at + "level: 4294967297 is out of range"},
+        {R"({"size": [1, 0, 1]})", at + "size/1: 0 is out of range: Limited.size takes [0.001, 100] m"},
+        {R"({"radius": "big"})", at + "radius: expected a number, got a string"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        core::World world;
+        registerTestTypes(world);
+        const std::string json =
+            std::string(R"({"objects": [{"name": "L", "components": [{"type": "Limited", "fields": )") +
+            c.fields + "}]}]}";
+        auto built = scene::buildScene(world, json, "limits.scene.json");
+        if (c.expected.empty()) {
+            ASSERT_TRUE(built.ok()) << built.error();
+            continue;
+        }
+        ASSERT_FALSE(built.ok());
+        EXPECT_EQ(built.error().substr(0, c.expected.size()), c.expected) << "got: " << built.error();
+    }
+}
+
+TEST(SceneLoader, SetterFieldsAreSetThroughTheirSetterAndGuardRunTimeValues) {
+    core::World world;
+    registerTestTypes(world);
+    auto opened = scene::openSceneFromString(
+        world,
+        R"({"objects": [{"name": "L", "components": [{"type": "Limited", "fields": {"radius": 2}}]}]})",
+        "limits.scene.json");
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    auto* l = world.find("L")->getComponent<Limited>();
+    EXPECT_EQ(l->radius(), 2.0f);
+    EXPECT_EQ(l->area, 12.0f) << "the setter kept its derived value in step";
+    EXPECT_EQ(l->sets, 1);
+
+    world.log().capture(true);
+    l->setRadius(-1.0f);
+    EXPECT_EQ(l->radius(), 2.0f);
+    EXPECT_EQ(
+        world.log().texts(),
+        std::vector<std::string>{"Limited.radius on 'L': -1 is out of range [0, 10] m; kept the old value"});
 }
