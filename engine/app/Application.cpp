@@ -49,13 +49,14 @@ const std::array<std::string_view, Application::kQualityLevels>& Application::qu
 Application::Application(core::World& world)
     : world_(world), version_(HM_PROJECT_VERSION), shadowDistance_(kShadowDistances[kQualityLevels - 1]) {}
 
-void Application::setQualityLevel(int level, bool /*applyExpensiveChanges*/) {
+void Application::setQualityLevel(int level, bool applyExpensiveChanges) {
     if (level < 0 || level >= kQualityLevels) {
         world_.log().warning("Quality level " + std::to_string(level) + " is out of range 0.." +
                              std::to_string(kQualityLevels - 1));
         level = std::clamp(level, 0, kQualityLevels - 1);
     }
     quality_ = level;
+    if (applyExpensiveChanges) expensiveQuality_ = level;
     shadowDistance_ = kShadowDistances[level];
 }
 

@@ -38,8 +38,12 @@ public:
     /// Current graphics quality level. [Limit: 0..5]
     int qualityLevel() const { return quality_; }
     /// Sets the quality level (clamped to 0..5, with a warning when out of range) and applies
-    /// the level's shadow distance.
+    /// the level's shadow distance. Settings that cost a reallocation to change (the window
+    /// renderer's resolution scale) follow only a change made with `applyExpensiveChanges`.
     void setQualityLevel(int level, bool applyExpensiveChanges = true);
+    /// The level whose expensive settings are in force: the last one set with
+    /// applyExpensiveChanges (the starting level until then). [Range: 0..5]
+    int expensiveQualityLevel() const { return expensiveQuality_; }
     /// Name of the current quality level.
     std::string_view qualityName() const { return qualityNames()[static_cast<std::size_t>(quality_)]; }
     /// Distance up to which shadows are drawn, metres. [Limit: >= 0]
@@ -74,6 +78,7 @@ private:
     core::World& world_;
     std::string version_;
     int quality_ = kQualityLevels - 1;
+    int expensiveQuality_ = kQualityLevels - 1;
     float shadowDistance_;
     std::vector<std::string> openedUrls_;
     bool quitRequested_ = false;

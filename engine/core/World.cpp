@@ -10,7 +10,7 @@ namespace hm::core {
 
 World::World() : World(Settings{}) {}
 
-World::World(Settings settings) : random_(settings.seed) {
+World::World(Settings settings) : seed_(settings.seed), random_(settings.seed) {
     time_.fixedDeltaTime = settings.fixedDeltaTime;
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad");
     persistent_->world_ = this;

@@ -58,6 +58,9 @@ public:
     const Time& time() const { return time_; }
     Time& time() { return time_; }
     Random& random() { return random_; }
+    /// The seed the World was made with: services that need a random stream of their own (so
+    /// they never shift gameplay's) derive it from this.
+    std::uint64_t seed() const { return seed_; }
     Log& log() { return log_; }
     reflect::Registry& types() { return types_; }
     const reflect::Registry& types() const { return types_; }
@@ -164,6 +167,7 @@ private:
     void remapReferences(SceneObject& copyRoot, const SceneObject& originalRoot);
 
     Time time_;
+    std::uint64_t seed_;
     Random random_;
     Log log_;
     reflect::Registry types_;

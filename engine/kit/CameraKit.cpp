@@ -81,14 +81,14 @@ core::Routine JumpBob::doBobCycle(const core::World& world) {
 
 void FovKick::setup(render::Camera& camera) {
     camera_ = camera;
-    originalFov_ = camera.fieldOfView;
+    originalFov_ = camera.fieldOfView();
     progress_ = 0.0f;
 }
 
 void FovKick::apply() {
     if (render::Camera* cam = camera_.get()) {
         const float p = progress_ * progress_ * (3.0f - 2.0f * progress_); // ease in and out
-        cam->fieldOfView = originalFov_ + fovIncrease * p;
+        cam->setFieldOfView(originalFov_ + fovIncrease * p);
     }
 }
 

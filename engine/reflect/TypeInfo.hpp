@@ -262,6 +262,24 @@ public:
         return *this;
     }
 
+    /// A member of a settings struct the type keeps (`&Light::settings_`, `&LightSettings::range`),
+    /// written in place like a plain member: for what a setter cannot take (asset references,
+    /// lists), while the type's scalars go through their setters.
+    template <class S, class M, class Owner>
+    requires std::is_member_object_pointer_v<S Owner::*> && std::is_member_object_pointer_v<M S::*>
+        TypeBuilder& field(std::string name, S Owner::*settings, M S::*member) {
+        static_assert(std::is_base_of_v<Owner, T>);
+        FieldInfo f;
+        f.name = std::move(name);
+        f.access = FieldTraits<M>::access();
+        f.address = [settings, member](void* object) -> void* {
+            T* self = static_cast<T*>(static_cast<Base*>(object));
+            return &((static_cast<Owner*>(self)->*settings).*member);
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     template <class Owner> TypeBuilder& operation(std::string name, void (Owner::*fn)()) {
         info_.operations.push_back({std::move(name), ArgKind::None, [fn](void* object, const Value&) {
                                         T* self = static_cast<T*>(static_cast<Base*>(object));

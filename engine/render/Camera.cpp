@@ -2,19 +2,23 @@
 
 #include "engine/core/Reflection.hpp"
 #include "engine/core/World.hpp"
-
-#include <algorithm>
+#include "engine/render/RenderScene.hpp"
 
 namespace hm::render {
 
 const reflect::TypeInfo& Camera::staticType() {
-    static const auto info = reflect::TypeBuilder<Camera>("Camera")
-                                 .field("fieldOfView", &Camera::fieldOfView)
-                                 .field("nearClipPlane", &Camera::nearClipPlane)
-                                 .field("farClipPlane", &Camera::farClipPlane)
-                                 .field("depth", &Camera::depth)
-                                 .field("backgroundColor", &Camera::backgroundColor)
-                                 .build();
+    static const auto info =
+        reflect::TypeBuilder<Camera>("Camera")
+            .field("fieldOfView", &Camera::fieldOfView, &Camera::setFieldOfView)
+            .range(1.0, 179.0, "deg")
+            .field("nearClipPlane", &Camera::nearClipPlane, &Camera::setNearClipPlane)
+            .range(1e-4, 1e6, "m")
+            .field("farClipPlane", &Camera::farClipPlane, &Camera::setFarClipPlane)
+            .range(1e-3, 1e7, "m")
+            .field("depth", &Camera::depth, &Camera::setDepth)
+            .field("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor)
+            .range(0.0, 1.0)
+            .build();
     return info;
 }
 
@@ -22,36 +26,35 @@ Camera::Camera() {
     setHooks(None);
 }
 
-Camera::Camera(const Camera& other)
-    : core::Behaviour(other), fieldOfView(other.fieldOfView), nearClipPlane(other.nearClipPlane),
-      farClipPlane(other.farClipPlane), depth(other.depth), backgroundColor(other.backgroundColor) {
-    setHooks(None);
+void Camera::setFieldOfView(float degrees) {
+    if (acceptsValue("fieldOfView", degrees)) settings_.fieldOfView = degrees;
+}
+
+void Camera::setNearClipPlane(float metres) {
+    if (acceptsValue("nearClipPlane", metres)) settings_.nearClipPlane = metres;
+}
+
+void Camera::setFarClipPlane(float metres) {
+    if (acceptsValue("farClipPlane", metres)) settings_.farClipPlane = metres;
+}
+
+void Camera::setBackgroundColor(const glm::vec4& rgba) {
+    for (int i = 0; i < 4; ++i)
+        if (!acceptsValue("backgroundColor", rgba[i])) return;
+    settings_.backgroundColor = rgba;
 }
 
 Camera* Camera::main(core::World& world) {
-    return world.service<CameraRegistry>().main();
+    auto* scene = world.findService<RenderScene>();
+    return scene ? scene->mainCamera() : nullptr;
 }
 
 void Camera::onActivate() {
-    world().service<CameraRegistry>().add(*this);
+    world().service<RenderScene>().add(*this);
 }
 
 void Camera::onDeactivate() {
-    if (auto* registry = world().findService<CameraRegistry>()) registry->remove(*this);
-}
-
-Camera* CameraRegistry::main() const {
-    for (Camera* c : cameras_)
-        if (c->object().compareTag("MainCamera")) return c;
-    return nullptr;
-}
-
-void CameraRegistry::add(Camera& camera) {
-    if (std::find(cameras_.begin(), cameras_.end(), &camera) == cameras_.end()) cameras_.push_back(&camera);
-}
-
-void CameraRegistry::remove(Camera& camera) {
-    std::erase(cameras_, &camera);
+    if (auto* scene = world().findService<RenderScene>()) scene->remove(*this);
 }
 
 } // namespace hm::render

@@ -26,10 +26,18 @@ const reflect::TypeInfo& TextureOffset::staticType() {
 const reflect::TypeInfo& Material::staticType() {
     static const auto info = reflect::TypeBuilder<Material>("Material")
                                  .field("color", &Material::color)
+                                 .range(0.0, 1.0)
                                  .field("floats", &Material::floats)
                                  .field("textureOffsets", &Material::textureOffsets)
                                  .field("keywords", &Material::keywords)
                                  .field("emissionColor", &Material::emissionColor)
+                                 .range(0.0, 1e6)
+                                 .field("texturePattern", &Material::texturePattern)
+                                 .range(0, 3)
+                                 .field("textureColor", &Material::textureColor)
+                                 .range(0.0, 1.0)
+                                 .field("textureScale", &Material::textureScale)
+                                 .range(-1e4, 1e4)
                                  .build();
     return info;
 }

@@ -13,9 +13,12 @@ namespace hm::render {
 const reflect::TypeInfo& Mesh::staticType() {
     static const auto info = reflect::TypeBuilder<Mesh>("Mesh")
                                  .field("shape", &Mesh::shape)
+                                 .range(0, 5)
                                  .field("size", &Mesh::size)
+                                 .range(0.0, 1e6, "m")
                                  .field("vertices", &Mesh::vertices)
                                  .field("indices", &Mesh::indices)
+                                 .field("uvs", &Mesh::uvs)
                                  .build();
     return info;
 }
@@ -27,9 +30,10 @@ constexpr int kRings = 16;    // pole to pole
 
 struct Builder {
     MeshData d;
-    std::uint32_t vertex(glm::vec3 p, glm::vec3 n) {
+    std::uint32_t vertex(glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
         d.positions.push_back(p);
         d.normals.push_back(n);
+        d.uvs.push_back(uv);
         return static_cast<std::uint32_t>(d.positions.size() - 1);
     }
     void tri(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
@@ -51,8 +55,8 @@ void box(Builder& b, glm::vec3 h) {
             const glm::vec3 v = glm::cross(n, u);
             const glm::vec3 c = n * h;
             const glm::vec3 du = u * h, dv = v * h;
-            const auto i0 = b.vertex(c - du - dv, n), i1 = b.vertex(c + du - dv, n),
-                       i2 = b.vertex(c + du + dv, n), i3 = b.vertex(c - du + dv, n);
+            const auto i0 = b.vertex(c - du - dv, n, {0, 0}), i1 = b.vertex(c + du - dv, n, {1, 0}),
+                       i2 = b.vertex(c + du + dv, n, {1, 1}), i3 = b.vertex(c - du + dv, n, {0, 1});
             // Counter-clockwise seen from outside: (u x v) must point along n.
             if (glm::dot(glm::cross(u, v), n) > 0)
                 b.quad(i0, i1, i2, i3);
@@ -68,13 +72,19 @@ struct Ring {
 
 void lathe(Builder& b, const std::vector<Ring>& rings) {
     const auto first = static_cast<std::uint32_t>(b.d.positions.size());
-    for (const Ring& r : rings)
+    // Texture coordinates wrap once around (u) and run from the bottom ring to the top (v).
+    const float last = static_cast<float>(std::max<std::size_t>(rings.size(), 2) - 1);
+    for (std::size_t ri = 0; ri < rings.size(); ++ri) {
+        const Ring& r = rings[ri];
         for (int s = 0; s <= kSegments; ++s) {
-            const float a = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
+            const float t = static_cast<float>(s) / kSegments;
+            const float a = glm::two_pi<float>() * t;
             const float cx = std::sin(a), cz = std::cos(a);
             b.vertex({r.radius * cx, r.y, r.radius * cz},
-                     glm::normalize(glm::vec3(r.nr * cx, r.ny, r.nr * cz)));
+                     glm::normalize(glm::vec3(r.nr * cx, r.ny, r.nr * cz)),
+                     {t, 1.0f - static_cast<float>(ri) / last});
         }
+    }
     const std::uint32_t stride = kSegments + 1;
     for (std::size_t r = 0; r + 1 < rings.size(); ++r)
         for (std::uint32_t s = 0; s < kSegments; ++s) {
@@ -86,11 +96,12 @@ void lathe(Builder& b, const std::vector<Ring>& rings) {
 }
 
 void disc(Builder& b, float radius, float y, float ny) {
-    const auto centre = b.vertex({0, y, 0}, {0, ny, 0});
+    const auto centre = b.vertex({0, y, 0}, {0, ny, 0}, {0.5f, 0.5f});
     std::uint32_t prev = 0;
     for (int s = 0; s <= kSegments; ++s) {
         const float a = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
-        const auto v = b.vertex({radius * std::sin(a), y, radius * std::cos(a)}, {0, ny, 0});
+        const auto v = b.vertex({radius * std::sin(a), y, radius * std::cos(a)}, {0, ny, 0},
+                                {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)});
         if (s > 0) ny > 0 ? b.tri(centre, prev, v) : b.tri(centre, v, prev);
         prev = v;
     }
@@ -138,6 +149,20 @@ core::Result<MeshData> custom(const Mesh& m) {
     Builder b;
     b.d.positions = m.vertices;
     b.d.normals.assign(m.vertices.size(), glm::vec3(0.0f));
+    if (!m.uvs.empty() && m.uvs.size() != m.vertices.size())
+        return core::fail(who + std::to_string(m.uvs.size()) + " texture coordinates for " +
+                          std::to_string(m.vertices.size()) + " vertices");
+    for (std::size_t i = 0; i < m.uvs.size(); ++i)
+        if (!std::isfinite(m.uvs[i].x) || !std::isfinite(m.uvs[i].y))
+            return core::fail(who + "texture coordinate " + std::to_string(i) + " is not finite");
+    if (m.uvs.empty()) {
+        // Without its own coordinates a mesh is mapped from above, one repeat per metre.
+        b.d.uvs.reserve(m.vertices.size());
+        for (const auto& v : m.vertices)
+            b.d.uvs.emplace_back(v.x, v.z);
+    } else {
+        b.d.uvs = m.uvs;
+    }
     for (std::size_t i = 0; i < m.indices.size(); ++i) {
         const int v = m.indices[i];
         if (v < 0 || static_cast<std::size_t>(v) >= m.vertices.size())
@@ -185,8 +210,8 @@ core::Result<MeshData> Mesh::build() const {
     case MeshShape::Plane: {
         const glm::vec3 n(0, 1, 0);
         const float hx = size.x * 0.5f, hz = size.z * 0.5f;
-        const auto i0 = b.vertex({-hx, 0, -hz}, n), i1 = b.vertex({hx, 0, -hz}, n),
-                   i2 = b.vertex({hx, 0, hz}, n), i3 = b.vertex({-hx, 0, hz}, n);
+        const auto i0 = b.vertex({-hx, 0, -hz}, n, {0, 0}), i1 = b.vertex({hx, 0, -hz}, n, {1, 0}),
+                   i2 = b.vertex({hx, 0, hz}, n, {1, 1}), i3 = b.vertex({-hx, 0, hz}, n, {0, 1});
         b.quad(i0, i3, i2, i1);
         break;
     }

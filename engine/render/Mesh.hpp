@@ -16,10 +16,13 @@ namespace hm::render {
 
 enum class MeshShape : int { Box = 0, Sphere = 1, Capsule = 2, Plane = 3, Cylinder = 4, Custom = 5 };
 
-/// Triangles ready for drawing: one normal per vertex, three indices per triangle.
+/// Triangles ready for drawing: one normal and one texture coordinate per vertex, three indices
+/// per triangle.
 struct MeshData {
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;
+    /// Texture coordinates: primitives span 0..1 over each face (around and up a round shape).
+    std::vector<glm::vec2> uvs;
     std::vector<std::uint32_t> indices;
     /// Smallest box around every position (both zero when empty).
     glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
@@ -34,17 +37,20 @@ public:
     /// Which primitive; Custom uses `vertices` and `indices`.
     MeshShape shape = MeshShape::Box;
     /// Extent of the primitive along x, y, z, metres (a plane uses x and z and faces +Y; a
-    /// capsule's or cylinder's diameter is the smaller of x and z, its height y). [Limit: > 0]
+    /// capsule's or cylinder's diameter is the smaller of x and z, its height y); above zero
+    /// except a plane's y.
     glm::vec3 size{1.0f};
     /// Custom shape: vertex positions, metres, in the object's space.
     std::vector<glm::vec3> vertices;
     /// Custom shape: three vertex indices per triangle; triangle (a, b, c) faces along
-    /// (b - a) x (c - a), which gives its vertices' smooth normals. [Limit: each 0..vertices-1]
+    /// (b - a) x (c - a), which gives its vertices' smooth normals; each indexes a vertex.
     std::vector<int> indices;
+    /// Custom shape: one texture coordinate per vertex, or none (then each vertex's x and z).
+    std::vector<glm::vec2> uvs;
 
     /// The triangles of this mesh. Fails naming the problem for a non-positive or non-finite
     /// size, an unknown shape, or an inline list that is empty, too long, not a multiple of 3
-    /// or indexes past the vertices.
+    /// or indexes past the vertices, or texture coordinates that do not match the vertices.
     core::Result<MeshData> build() const;
 };
 

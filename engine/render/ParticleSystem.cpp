@@ -2,70 +2,148 @@
 
 #include "engine/core/Reflection.hpp"
 #include "engine/core/World.hpp"
+#include "engine/render/RenderScene.hpp"
 
 #include <cmath>
 
 namespace hm::render {
 
 const reflect::TypeInfo& ParticleSystem::staticType() {
-    static const auto info = reflect::TypeBuilder<ParticleSystem>("ParticleSystem")
-                                 .field("duration", &ParticleSystem::duration)
-                                 .field("loop", &ParticleSystem::loop)
-                                 .field("playOnAwake", &ParticleSystem::playOnAwake)
-                                 .field("emissionEnabled", &ParticleSystem::emissionEnabled)
-                                 .field("emissionRate", &ParticleSystem::emissionRate)
-                                 .field("startLifetime", &ParticleSystem::startLifetime)
-                                 .field("startSpeed", &ParticleSystem::startSpeed)
-                                 .field("startSize", &ParticleSystem::startSize)
-                                 .field("startColor", &ParticleSystem::startColor)
-                                 .field("gravityModifier", &ParticleSystem::gravityModifier)
-                                 .field("coneAngle", &ParticleSystem::coneAngle)
-                                 .field("maxParticles", &ParticleSystem::maxParticles)
-                                 .operation("play", &ParticleSystem::play)
-                                 .operation("stop", &ParticleSystem::stop)
-                                 .operation("setEmissionEnabled", &ParticleSystem::setEmissionEnabled)
+    using P = ParticleSystem;
+    static const auto info = reflect::TypeBuilder<P>("ParticleSystem")
+                                 .field("duration", &P::duration, &P::setDuration)
+                                 .range(1e-3, 1e6, "s")
+                                 .field("loop", &P::loop, &P::setLoop)
+                                 .field("playOnAwake", &P::playOnAwake, &P::setPlayOnAwake)
+                                 .field("emissionEnabled", &P::emissionEnabled, &P::setEmissionEnabled)
+                                 .field("emissionRate", &P::emissionRate, &P::setEmissionRate)
+                                 .range(0.0, 1e5, "1/s")
+                                 .field("startLifetime", &P::startLifetime, &P::setStartLifetime)
+                                 .range(1e-3, 1e4, "s")
+                                 .field("startSpeed", &P::startSpeed, &P::setStartSpeed)
+                                 .range(0.0, 1e4, "m/s")
+                                 .field("startSize", &P::startSize, &P::setStartSize)
+                                 .range(0.0, 1e3, "m")
+                                 .field("startColor", &P::startColor, &P::setStartColor)
+                                 .range(0.0, 1.0)
+                                 .field("gravityModifier", &P::gravityModifier, &P::setGravityModifier)
+                                 .range(-1e3, 1e3)
+                                 .field("coneAngle", &P::coneAngle, &P::setConeAngle)
+                                 .range(0.0, 180.0, "deg")
+                                 .field("maxParticles", &P::maxParticles, &P::setMaxParticles)
+                                 .range(0, 100000)
+                                 .field("simulationSpace", &P::simulationSpace, &P::setSimulationSpace)
+                                 .range(0, 1)
+                                 .field("shape", &P::shape, &P::setShape)
+                                 .range(0, 1)
+                                 .field("boxSize", &P::boxSize, &P::setBoxSize)
+                                 .range(0.0, 1e4, "m")
+                                 .operation("play", &P::play)
+                                 .operation("stop", &P::stop)
+                                 .operation("setEmissionEnabled", &P::setEmissionEnabled)
                                  .build();
     return info;
 }
 
-ParticleSystem::ParticleSystem(const ParticleSystem& other)
-    : core::Behaviour(other), duration(other.duration), loop(other.loop), playOnAwake(other.playOnAwake),
-      emissionEnabled(other.emissionEnabled), emissionRate(other.emissionRate),
-      startLifetime(other.startLifetime), startSpeed(other.startSpeed), startSize(other.startSize),
-      startColor(other.startColor), gravityModifier(other.gravityModifier), coneAngle(other.coneAngle),
-      maxParticles(other.maxParticles) {}
+ParticleSystem::ParticleSystem() {
+    setHooks(Update); // the clock; the particles themselves move in the render scene
+}
+
+void ParticleSystem::setDuration(float seconds) {
+    if (acceptsValue("duration", seconds)) settings_.duration = seconds;
+}
+
+void ParticleSystem::setEmissionRate(float perSecond) {
+    if (acceptsValue("emissionRate", perSecond)) settings_.emissionRate = perSecond;
+}
+
+void ParticleSystem::setStartLifetime(float seconds) {
+    if (acceptsValue("startLifetime", seconds)) settings_.startLifetime = seconds;
+}
+
+void ParticleSystem::setStartSpeed(float metresPerSecond) {
+    if (acceptsValue("startSpeed", metresPerSecond)) settings_.startSpeed = metresPerSecond;
+}
+
+void ParticleSystem::setStartSize(float metres) {
+    if (acceptsValue("startSize", metres)) settings_.startSize = metres;
+}
+
+void ParticleSystem::setStartColor(const glm::vec4& rgba) {
+    for (int i = 0; i < 4; ++i)
+        if (!acceptsValue("startColor", rgba[i])) return;
+    settings_.startColor = rgba;
+}
+
+void ParticleSystem::setGravityModifier(float multiple) {
+    if (acceptsValue("gravityModifier", multiple)) settings_.gravityModifier = multiple;
+}
+
+void ParticleSystem::setConeAngle(float degrees) {
+    if (acceptsValue("coneAngle", degrees)) settings_.coneAngle = degrees;
+}
+
+void ParticleSystem::setMaxParticles(int count) {
+    if (acceptsValue("maxParticles", count)) settings_.maxParticles = count;
+}
+
+void ParticleSystem::setSimulationSpace(SimulationSpace space) {
+    if (acceptsValue("simulationSpace", static_cast<int>(space))) settings_.simulationSpace = space;
+}
+
+void ParticleSystem::setShape(EmitterShape shape) {
+    if (acceptsValue("shape", static_cast<int>(shape))) settings_.shape = shape;
+}
+
+void ParticleSystem::setBoxSize(const glm::vec3& metres) {
+    for (int i = 0; i < 3; ++i)
+        if (!acceptsValue("boxSize", metres[i])) return;
+    settings_.boxSize = metres;
+}
 
 void ParticleSystem::play() {
-    if (playing_) return;
-    playing_ = true;
-    time_ = 0.0f;
-    cycle_ = 1;
+    if (state_->playing) return;
+    state_->playing = true;
+    state_->time = 0.0f;
+    state_->cycle = 1;
 }
 
 void ParticleSystem::stop() {
-    playing_ = false;
-    time_ = 0.0f;
+    state_->playing = false;
+    state_->time = 0.0f;
+}
+
+std::size_t ParticleSystem::particleCount() const {
+    if (state_->slot == UINT32_MAX || !isLive()) return 0;
+    const auto* scene = world().findService<RenderScene>();
+    return scene ? scene->particleCount(*this) : 0;
 }
 
 void ParticleSystem::onActivate() {
     // Like an engine's "play on awake": the first activation only, not every re-activation.
-    if (!awoken_) {
-        awoken_ = true;
-        if (playOnAwake) play();
+    if (!state_->awoken) {
+        state_->awoken = true;
+        if (settings_.playOnAwake) play();
     }
+    world().service<RenderScene>().add(*this);
+}
+
+void ParticleSystem::onDeactivate() {
+    if (auto* scene = world().findService<RenderScene>()) scene->remove(*this);
 }
 
 void ParticleSystem::onUpdate() {
-    if (!playing_) return;
-    time_ += world().time().deltaTime;
-    if (time_ < duration) return;
-    if (loop && duration > 0.0f) {
-        const float cycles = std::floor(time_ / duration);
-        time_ -= cycles * duration;
-        cycle_ += static_cast<int>(cycles);
+    if (!state_->playing) return;
+    state_->time += world().time().deltaTime;
+    const float duration = settings_.duration;
+    if (state_->time < duration) return;
+    if (settings_.loop && duration > 0.0f) {
+        const float cycles = std::floor(state_->time / duration);
+        state_->time -= cycles * duration;
+        state_->cycle += static_cast<int>(cycles);
     } else {
-        playing_ = false;
-        time_ = duration;
+        state_->playing = false;
+        state_->time = duration;
     }
 }
 

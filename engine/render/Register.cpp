@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.hpp"
 #include "engine/reflect/Registry.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/ImageFill.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/Mesh.hpp"

@@ -2,6 +2,7 @@
 
 #include "engine/core/Reflection.hpp"
 #include "engine/core/World.hpp"
+#include "engine/render/RenderScene.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +10,21 @@
 namespace hm::render {
 
 const reflect::TypeInfo& RenderSettings::staticType() {
-    static const auto info = reflect::TypeBuilder<RenderSettings>("RenderSettings")
-                                 .field("ambientLight", &RenderSettings::ambientLight)
-                                 .field("fog", &RenderSettings::fog)
-                                 .field("fogColor", &RenderSettings::fogColor)
-                                 .field("fogMode", &RenderSettings::fogMode)
-                                 .field("fogDensity", &RenderSettings::fogDensity)
-                                 .field("fogStartDistance", &RenderSettings::fogStartDistance)
-                                 .field("fogEndDistance", &RenderSettings::fogEndDistance)
+    using R = RenderSettings;
+    static const auto info = reflect::TypeBuilder<R>("RenderSettings")
+                                 .field("ambientLight", &R::ambientLight, &R::setAmbientLight)
+                                 .range(0.0, 1e6)
+                                 .field("fog", &R::fog, &R::setFog)
+                                 .field("fogColor", &R::fogColor, &R::setFogColor)
+                                 .range(0.0, 1.0)
+                                 .field("fogMode", &R::fogMode, &R::setFogMode)
+                                 .range(1, 3)
+                                 .field("fogDensity", &R::fogDensity, &R::setFogDensity)
+                                 .range(0.0, 1e3, "1/m")
+                                 .field("fogStartDistance", &R::fogStartDistance, &R::setFogStartDistance)
+                                 .range(0.0, 1e7, "m")
+                                 .field("fogEndDistance", &R::fogEndDistance, &R::setFogEndDistance)
+                                 .range(0.0, 1e7, "m")
                                  .build();
     return info;
 }
@@ -25,29 +33,57 @@ RenderSettings::RenderSettings() {
     setHooks(None);
 }
 
-RenderSettings::RenderSettings(const RenderSettings& other)
-    : core::Behaviour(other), ambientLight(other.ambientLight), fog(other.fog), fogColor(other.fogColor),
-      fogMode(other.fogMode), fogDensity(other.fogDensity), fogStartDistance(other.fogStartDistance),
-      fogEndDistance(other.fogEndDistance) {
-    setHooks(None);
+namespace {
+
+bool acceptsAll(const core::Component& c, std::string_view field, const glm::vec4& v) {
+    for (int i = 0; i < 4; ++i)
+        if (!c.acceptsValue(field, v[i])) return false;
+    return true;
+}
+
+} // namespace
+
+void RenderSettings::setAmbientLight(const glm::vec4& rgba) {
+    if (acceptsAll(*this, "ambientLight", rgba)) settings_.ambientLight = rgba;
+}
+
+void RenderSettings::setFogColor(const glm::vec4& rgba) {
+    if (acceptsAll(*this, "fogColor", rgba)) settings_.fogColor = rgba;
+}
+
+void RenderSettings::setFogMode(FogMode mode) {
+    if (acceptsValue("fogMode", static_cast<int>(mode))) settings_.fogMode = mode;
+}
+
+void RenderSettings::setFogDensity(float perMetre) {
+    if (acceptsValue("fogDensity", perMetre)) settings_.fogDensity = perMetre;
+}
+
+void RenderSettings::setFogStartDistance(float metres) {
+    if (acceptsValue("fogStartDistance", metres)) settings_.fogStartDistance = metres;
+}
+
+void RenderSettings::setFogEndDistance(float metres) {
+    if (acceptsValue("fogEndDistance", metres)) settings_.fogEndDistance = metres;
 }
 
 float RenderSettings::visibility(float distance) const {
-    if (!fog) return 1.0f;
+    const Settings& s = settings_;
+    if (!s.fog) return 1.0f;
     const float d = std::max(distance, 0.0f);
     float v = 1.0f;
-    switch (fogMode) {
+    switch (s.fogMode) {
     case FogMode::Linear: {
-        const float span = fogEndDistance - fogStartDistance;
+        const float span = s.fogEndDistance - s.fogStartDistance;
         // A zero or inverted span is a hard edge at the end distance, never a division by zero.
-        v = span > 0.0f ? (fogEndDistance - d) / span : (d < fogEndDistance ? 1.0f : 0.0f);
+        v = span > 0.0f ? (s.fogEndDistance - d) / span : (d < s.fogEndDistance ? 1.0f : 0.0f);
         break;
     }
     case FogMode::Exponential:
-        v = std::exp(-std::max(fogDensity, 0.0f) * d);
+        v = std::exp(-std::max(s.fogDensity, 0.0f) * d);
         break;
     case FogMode::ExponentialSquared: {
-        const float x = std::max(fogDensity, 0.0f) * d;
+        const float x = std::max(s.fogDensity, 0.0f) * d;
         v = std::exp(-x * x);
         break;
     }
@@ -56,26 +92,16 @@ float RenderSettings::visibility(float distance) const {
 }
 
 RenderSettings* RenderSettings::find(core::World& world) {
-    for (auto* s : world.findObjectsOfType<RenderSettings>())
-        if (s->isActiveAndEnabled()) return s;
-    return nullptr;
+    auto* scene = world.findService<RenderScene>();
+    return scene ? scene->look() : nullptr;
 }
 
-const reflect::TypeInfo& ImageFill::staticType() {
-    static const auto info = reflect::TypeBuilder<ImageFill>("ImageFill")
-                                 .field("fillMethod", &ImageFill::fillMethod)
-                                 .field("fillClockwise", &ImageFill::fillClockwise)
-                                 .build();
-    return info;
+void RenderSettings::onActivate() {
+    world().service<RenderScene>().add(*this);
 }
 
-ImageFill::ImageFill() {
-    setHooks(None);
-}
-
-ImageFill::ImageFill(const ImageFill& other)
-    : core::Behaviour(other), fillMethod(other.fillMethod), fillClockwise(other.fillClockwise) {
-    setHooks(None);
+void RenderSettings::onDeactivate() {
+    if (auto* scene = world().findService<RenderScene>()) scene->remove(*this);
 }
 
 } // namespace hm::render

@@ -2,6 +2,9 @@
 
 #include "engine/core/Reflection.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/core/World.hpp"
+
+#include <algorithm>
 
 namespace hm::ui {
 
@@ -27,6 +30,23 @@ const reflect::TypeInfo& RectTransform::staticType() {
 
 Canvas::Canvas() {
     setHooks(None);
+}
+
+void Canvas::onActivate() {
+    world().service<CanvasRegistry>().add(*this);
+}
+
+void Canvas::onDeactivate() {
+    if (auto* registry = world().findService<CanvasRegistry>()) registry->remove(*this);
+}
+
+void CanvasRegistry::add(Canvas& canvas) {
+    if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end())
+        canvases_.push_back(&canvas);
+}
+
+void CanvasRegistry::remove(Canvas& canvas) {
+    std::erase(canvases_, &canvas);
 }
 
 namespace {

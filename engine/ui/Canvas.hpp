@@ -3,10 +3,15 @@
 // overlay. A screen-space canvas covers the screen (pixels, origin bottom-left, y up); a
 // world-space canvas is a rectangle in the XY plane of its own Transform, sized by its
 // RectTransform in canvas units (one unit = one local Transform unit).
+//
+// Canvases that are active and enabled are listed, in activation order, by the World's
+// CanvasRegistry: whatever draws the UI reads them there instead of searching the scene.
 
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/Service.hpp"
 
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace hm::ui {
 
@@ -36,6 +41,21 @@ public:
     /// This canvas's own rectangle in canvas units: the screen (divided by scaleFactor) for
     /// screen space, the RectTransform's rectangle for world space.
     Rect rootRect(glm::vec2 screenSize) const;
+
+    void onActivate() override;
+    void onDeactivate() override;
+};
+
+/// The canvases that are active and enabled, in activation order (nested ones included).
+class CanvasRegistry : public core::Service {
+public:
+    explicit CanvasRegistry(core::World&) {}
+    const std::vector<Canvas*>& canvases() const { return canvases_; }
+    void add(Canvas& canvas);
+    void remove(Canvas& canvas);
+
+private:
+    std::vector<Canvas*> canvases_;
 };
 
 /// Layout of a UI element relative to its parent's rectangle (the canvas's for top elements).

@@ -47,7 +47,7 @@ void Shooting::onStart() {
 }
 
 void Shooting::setLight(float intensity) {
-    if (Lit) Lit->intensity = intensity;
+    if (Lit) Lit->setIntensity(intensity);
 }
 
 void Shooting::onUpdate() {

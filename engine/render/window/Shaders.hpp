@@ -28,26 +28,43 @@ vec3 applyFog(vec3 color, float dist) {
 inline constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
+uniform vec2 uTexScale;
+uniform vec2 uTexOffset;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec2 vUv;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
+    vUv = aUv * uTexScale + uTexOffset;
     gl_Position = uViewProj * w;
 }
 )";
 
+// Forward lighting with a metallic / smoothness model. At the defaults (metallic 0, smoothness
+// 0.5) it is the plain model the game's scenes were lit with: diffuse plus a 32-power highlight
+// at a quarter strength, both in the surface colour. Smoother surfaces get sharper, stronger
+// highlights and, above 0.5, a reflection of the sky at grazing angles (wet ground); metals
+// reflect in their own colour and lose most of their diffuse light.
 inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
+in vec2 vUv;
 out vec4 oColor;
 uniform vec4 uColor;
 uniform vec3 uEmission;
+uniform float uMetallic;
+uniform float uSmoothness;
+uniform int uPattern; // 0 none, 1 checker, 2 stripes, 3 noise
+uniform vec4 uPatternColor;
+uniform int uHighlights;
 uniform vec3 uAmbient;
+uniform vec3 uSky;
 uniform vec3 uCamPos;
 const int kMaxLights = 8;
 uniform int uLightCount;
@@ -58,11 +75,32 @@ uniform vec3 uLightColor[kMaxLights]; // colour x intensity
 uniform float uLightRange[kMaxLights];
 uniform float uLightCosOuter[kMaxLights];
 uniform float uLightCosInner[kMaxLights];
+float hash(vec2 p) {
+    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
+}
+float valueNoise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
+}
+vec4 albedo() {
+    float t = 0.0;
+    if (uPattern == 1) t = mod(floor(vUv.x * 2.0) + floor(vUv.y * 2.0), 2.0);
+    else if (uPattern == 2) t = step(0.5, fract(vUv.x));
+    else if (uPattern == 3) t = 0.65 * valueNoise(vUv * 8.0) + 0.35 * valueNoise(vUv * 23.0);
+    return mix(uColor, uPatternColor, t);
+}
 void main() {
+    vec4 base = albedo();
     vec3 n = normalize(vNormal);
     vec3 toEye = uCamPos - vWorld;
     vec3 v = normalize(toEye);
-    vec3 lit = uAmbient;
+    float m = uMetallic, s = uSmoothness;
+    vec3 diffuse = base.rgb * (1.0 - 0.75 * m);
+    vec3 specTint = base.rgb * (1.0 + 2.0 * m);
+    float strength = uHighlights != 0 ? 0.5 * s : 0.0;
+    float shininess = exp2(1.0 + 8.0 * s);
+    vec3 lit = diffuse * uAmbient;
     for (int i = 0; i < uLightCount; ++i) {
         vec3 l;
         float att = 1.0;
@@ -79,17 +117,21 @@ void main() {
                 att *= smoothstep(uLightCosOuter[i], uLightCosInner[i], dot(-l, uLightDir[i]));
         }
         float ndl = max(dot(n, l), 0.0);
-        float specular = ndl > 0.0 ? 0.25 * pow(max(dot(n, normalize(l + v)), 0.0), 32.0) : 0.0;
-        lit += uLightColor[i] * att * (ndl + specular);
+        float highlight = ndl > 0.0 ? strength * pow(max(dot(n, normalize(l + v)), 0.0), shininess) : 0.0;
+        lit += uLightColor[i] * att * (diffuse * ndl + specTint * highlight);
     }
-    vec3 c = uColor.rgb * lit + uEmission;
-    oColor = vec4(applyFog(c, length(toEye)), uColor.a);
+    float gloss = clamp(s * 2.0 - 1.0, 0.0, 1.0);
+    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 5.0);
+    lit += uSky * gloss * (0.5 * fresnel + 0.5 * m) * mix(vec3(1.0), base.rgb, m);
+    vec3 c = lit + uEmission;
+    oColor = vec4(applyFog(c, length(toEye)), base.a);
 }
 )";
 
+// One camera-facing square per particle: four corners per instance, drawn as a strip.
 inline constexpr const char* kParticleVertex = R"(#version 330 core
-layout(location = 0) in vec3 aCenter;
-layout(location = 1) in vec2 aCorner; // -1..1
+layout(location = 0) in vec2 aCorner; // -1..1
+layout(location = 1) in vec3 aCenter;
 layout(location = 2) in float aSize;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uView;

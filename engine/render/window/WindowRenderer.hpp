@@ -1,10 +1,15 @@
 #pragma once
-// render/window: the window build. An SDL2 window with an OpenGL 3.3 core context that draws the
-// open scenes every frame (frame step 8) from the main camera: primitive meshes with forward
-// lighting (directional, point and spot lights), distance fog, particle clouds, world-space and
-// screen-space UI with FreeType text, and, while VR is on, two eyes side by side through a lens
-// distortion pass. It also feeds the keyboard, mouse and gamepad into the Input service, turns
-// a window close into Application::quit(), and writes PNG screenshots.
+// render/window: the window build. An SDL2 window with an OpenGL 3.3 core context that draws
+// the render scene (RenderScene.hpp) every frame, in frame step 8 right after the render scene
+// has moved its particles, from the main camera: meshes with forward lighting (directional,
+// point and spot lights) and their materials' metallic, smoothness, texture and emission
+// values, distance fog, particles, world-space and screen-space UI with FreeType text, and,
+// while VR is on, two eyes side by side through a lens distortion pass, each with the
+// screen-space UI. The current quality level (RenderQuality.hpp) sets the resolution of the 3D
+// view, the lights per surface and the highlights. The passes of a frame are listed in
+// Frame.hpp. It also feeds the keyboard, mouse and gamepad into the Input service, tells the UI
+// event system the size screen-space UI is laid out for, turns a window close into
+// Application::quit(), and writes PNG screenshots.
 //
 // With SDL_VIDEODRIVER=offscreen it renders without any display, which is how tests and
 // screenshot runs on build machines work; SDL also falls back to that driver by itself when no
@@ -25,9 +30,15 @@ namespace hm::core {
 class World;
 } // namespace hm::core
 
-namespace hm::render {}
+namespace hm::render {
+class RenderScene;
+} // namespace hm::render
 
 namespace hm::render {
+
+namespace detail {
+struct Gpu;
+} // namespace detail
 
 /// How the window opens.
 struct WindowOptions {
@@ -46,6 +57,19 @@ struct WindowOptions {
     float lensK2 = 0.24f;
     /// Font for UI text; empty = DejaVu Sans.
     std::string fontPath;
+};
+
+/// What the last frame drew.
+struct FrameStats {
+    /// 0 without a main camera, 1, or 2 in stereo.
+    int views = 0;
+    /// Pixels of each view's 3D image, after the resolution scale.
+    glm::ivec2 sceneSize{0};
+    /// Meshes drawn, summed over the views (what lay outside a view is not drawn).
+    int draws = 0;
+    int particles = 0;
+    /// Lights shading the surfaces.
+    int lights = 0;
 };
 
 /// A frame read back from the renderer: RGBA bytes, top row first.
@@ -78,6 +102,8 @@ public:
     void drawFrame();
     /// Frames drawn since the window opened.
     std::uint64_t framesDrawn() const { return frames_; }
+    /// What the last frame drew.
+    const FrameStats& lastFrame() const { return stats_; }
 
     /// The last frame drawn. Fails when the window is closed or nothing was drawn yet.
     core::Result<Pixels> readPixels();
@@ -96,13 +122,14 @@ public:
     void render() override;
 
 private:
-    struct Gpu;
     struct Sdl;
     core::World& world_;
+    RenderScene& scene_;
     WindowOptions options_;
     std::unique_ptr<Sdl> sdl_; // window and context: outlives gpu_
-    std::unique_ptr<Gpu> gpu_;
+    std::unique_ptr<detail::Gpu> gpu_;
     std::uint64_t frames_ = 0;
+    FrameStats stats_;
     std::vector<std::pair<double, std::string>> screenshots_;
     glm::vec2 mouseAxisSent_{0.0f};
 };

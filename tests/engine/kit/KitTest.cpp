@@ -117,31 +117,31 @@ TEST(FovKick, WidensThenNarrowsAndAStoppedKickContinuesFromWhereItWas) {
     kick.fovIncrease = 10.0f;
     kick.timeToIncrease = 0.5f;
     kick.timeToDecrease = 0.25f;
-    rig.camera.fieldOfView = 60.0f;
+    rig.camera.setFieldOfView(60.0f);
     kick.setup(rig.camera);
 
     rig.walker.startRoutine(kick.fovKickUp(rig.world));
     for (int i = 0; i < 5; ++i)
         rig.world.step(kDt); // half way
     EXPECT_NEAR(kick.progress(), 0.5f, 1e-4f);
-    EXPECT_NEAR(rig.camera.fieldOfView, 65.0f, 1e-3f) << "eased: half the time, half the kick";
-    const float mid = rig.camera.fieldOfView;
+    EXPECT_NEAR(rig.camera.fieldOfView(), 65.0f, 1e-3f) << "eased: half the time, half the kick";
+    const float mid = rig.camera.fieldOfView();
 
     // Running stops: the owner stops its routines and starts the narrowing one.
     rig.walker.stopAllRoutines();
     rig.walker.startRoutine(kick.fovKickDown(rig.world));
     rig.world.step(kDt);
-    EXPECT_LT(rig.camera.fieldOfView, mid);
-    EXPECT_GT(rig.camera.fieldOfView, 60.0f) << "no jump back to the original";
+    EXPECT_LT(rig.camera.fieldOfView(), mid);
+    EXPECT_GT(rig.camera.fieldOfView(), 60.0f) << "no jump back to the original";
     for (int i = 0; i < 5; ++i)
         rig.world.step(kDt);
-    EXPECT_EQ(rig.camera.fieldOfView, 60.0f);
+    EXPECT_EQ(rig.camera.fieldOfView(), 60.0f);
     EXPECT_EQ(rig.walker.runningRoutines(), 0u);
 
     rig.walker.startRoutine(kick.fovKickUp(rig.world));
     for (int i = 0; i < 20; ++i)
         rig.world.step(kDt);
-    EXPECT_EQ(rig.camera.fieldOfView, 70.0f);
+    EXPECT_EQ(rig.camera.fieldOfView(), 70.0f);
 }
 
 TEST(FovKick, ACameraGoneMidKickIsNoCrash) {

@@ -33,8 +33,8 @@ TEST(MeshRenderer, ReadingMaterialGivesThisRendererItsOwnCopyOnce) {
     skin->name = "ZombieSkin";
     auto& a = scene.createObject("A").addComponent<render::MeshRenderer>();
     auto& b = scene.createObject("B").addComponent<render::MeshRenderer>();
-    a.materials = {skin};
-    b.materials = {skin};
+    a.setSharedMaterials({skin});
+    b.setSharedMaterials({skin});
 
     auto own = a.material();
     ASSERT_NE(own, nullptr);
@@ -129,9 +129,9 @@ TEST_P(ParticleTiming, PlaysForItsDuration) {
     auto& obj = scene.createObject("Fx");
     obj.setActive(false);
     auto& ps = obj.addComponent<render::ParticleSystem>();
-    ps.duration = c.duration;
-    ps.loop = c.loop;
-    ps.playOnAwake = c.playOnAwake;
+    ps.setDuration(c.duration);
+    ps.setLoop(c.loop);
+    ps.setPlayOnAwake(c.playOnAwake);
     obj.setActive(true);
     world.step(kDt); // starts; this frame's update already counts
     if (c.callPlay) ps.play();
@@ -148,8 +148,8 @@ TEST(ParticleSystem, PlayWhilePlayingContinuesAndStopEndsAtOnce) {
     core::World world;
     auto& scene = world.openScene(std::make_unique<core::Scene>("T"));
     auto& ps = scene.createObject("Rain").addComponent<render::ParticleSystem>();
-    ps.loop = false;
-    ps.duration = 1.0f;
+    ps.setLoop(false);
+    ps.setDuration(1.0f);
     world.step(kDt);
     world.step(kDt);
     const float t = ps.time();
@@ -225,14 +225,14 @@ TEST(RenderScene, ComponentsAndMaterialsLoadFromASceneFile) {
     })";
     auto opened = scene::openSceneFromString(world, json, "lit.scene.json");
     ASSERT_TRUE(opened.ok()) << opened.error();
-    EXPECT_EQ(render::Camera::main(world)->fieldOfView, 75.0f);
+    EXPECT_EQ(render::Camera::main(world)->fieldOfView(), 75.0f);
     auto* lamp = world.find("Lamp");
     ASSERT_NE(lamp, nullptr);
     auto* light = lamp->getComponent<render::Light>();
-    EXPECT_EQ(light->type, render::Light::Type::Spot);
-    EXPECT_EQ(light->intensity, 3.0f);
+    EXPECT_EQ(light->type(), render::Light::Type::Spot);
+    EXPECT_EQ(light->intensity(), 3.0f);
     EXPECT_TRUE(light->isLit());
-    light->intensity = 0.0f;
+    light->setIntensity(0.0f);
     EXPECT_FALSE(light->isLit());
     auto* r = lamp->getComponent<render::MeshRenderer>();
     ASSERT_EQ(r->materialCount(), 2u);
@@ -389,13 +389,13 @@ TEST(RenderScene, MeshesAndRenderSettingsLoadFromASceneFile) {
     auto opened = scene::openSceneFromString(world, json, "m.scene.json");
     ASSERT_TRUE(opened.ok()) << opened.error();
     auto* mesh =
-        dynamic_cast<render::Mesh*>(world.find("T")->getComponent<render::MeshRenderer>()->mesh.get());
+        dynamic_cast<render::Mesh*>(world.find("T")->getComponent<render::MeshRenderer>()->mesh().get());
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->shape, render::MeshShape::Custom);
     EXPECT_TRUE(mesh->build().ok());
     auto* look = render::RenderSettings::find(world);
     ASSERT_NE(look, nullptr);
-    EXPECT_EQ(look->fogMode, render::FogMode::Linear);
+    EXPECT_EQ(look->fogMode(), render::FogMode::Linear);
     look->setEnabled(false);
     EXPECT_EQ(render::RenderSettings::find(world), nullptr) << "a disabled one does not count";
 }
@@ -416,16 +416,17 @@ TEST(RenderSettings, FogVisibilityByMode) {
         {"linear empty span, at the edge", true, render::FogMode::Linear, 0, 20, 20, 20, 0.0f},
         {"exponential", true, render::FogMode::Exponential, 0.1f, 0, 0, 10, std::exp(-1.0f)},
         {"exponential squared", true, render::FogMode::ExponentialSquared, 0.1f, 0, 0, 10, std::exp(-1.0f)},
-        {"negative density is no fog", true, render::FogMode::Exponential, -1, 0, 0, 10, 1.0f},
+        // A negative density is refused by the setter: the default 0.01 per metre stays.
+        {"negative density is refused", true, render::FogMode::Exponential, -1, 0, 0, 10, std::exp(-0.1f)},
         {"at the camera", true, render::FogMode::Exponential, 3, 0, 0, 0, 1.0f},
     };
     for (const auto& c : cases) {
         render::RenderSettings s;
-        s.fog = c.fog;
-        s.fogMode = c.mode;
-        s.fogDensity = c.density;
-        s.fogStartDistance = c.start;
-        s.fogEndDistance = c.end;
+        s.setFog(c.fog);
+        s.setFogMode(c.mode);
+        s.setFogDensity(c.density);
+        s.setFogStartDistance(c.start);
+        s.setFogEndDistance(c.end);
         EXPECT_NEAR(s.visibility(c.distance), c.visibility, 1e-5f) << c.name;
     }
 }

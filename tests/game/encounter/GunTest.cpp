@@ -42,7 +42,7 @@ TEST(Gun, FirstShotComesMaxTimingAfterThePress) {
         a.input().releaseMouseButton(0);
         a.step();
         EXPECT_FLOAT_EQ(a.gun().TimingQueue, 0.0f);
-        EXPECT_FLOAT_EQ(a.comp<render::Light>("MuzzleLight").intensity, 0.0f)
+        EXPECT_FLOAT_EQ(a.comp<render::Light>("MuzzleLight").intensity(), 0.0f)
             << "the release puts the light out";
     }
 }
@@ -56,7 +56,7 @@ TEST(Gun, LastBulletPlaysItsSoundAndTheReleaseLeavesThePendingShot) {
     a.input().pressMouseButton(0);
     ASSERT_EQ(framesUntilShot(a, 1), 8);
     EXPECT_EQ(a.plays("LastBullet"), 1u);
-    EXPECT_FLOAT_EQ(a.comp<render::Light>("MuzzleLight").intensity, 0.0f);
+    EXPECT_FLOAT_EQ(a.comp<render::Light>("MuzzleLight").intensity(), 0.0f);
     a.step(3);
     EXPECT_TRUE(a.gun().Shoot) << "nothing on the ray: still pending";
     a.input().releaseMouseButton(0);

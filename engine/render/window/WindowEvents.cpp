@@ -1,0 +1,137 @@
+// Window events: keyboard, mouse, touch and game controllers into the Input service; a close
+// request quits the application.
+
+#include "engine/app/Application.hpp"
+#include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/render/window/SdlWindow.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace hm::render {
+
+namespace {
+
+const char* padButtonName(SDL_GameControllerButton b) {
+    switch (b) {
+    case SDL_CONTROLLER_BUTTON_A:
+        return "Jump";
+    case SDL_CONTROLLER_BUTTON_B:
+        return "Cancel";
+    case SDL_CONTROLLER_BUTTON_X:
+        return "Fire1";
+    case SDL_CONTROLLER_BUTTON_Y:
+        return "Fire2";
+    case SDL_CONTROLLER_BUTTON_START:
+        return "Submit";
+    default:
+        return nullptr;
+    }
+}
+
+float padAxis(Sint16 raw) {
+    // A dead zone so a resting stick reads exactly 0.
+    const float v = static_cast<float>(raw) / 32767.0f;
+    return std::abs(v) < 0.2f ? 0.0f : std::clamp(v, -1.0f, 1.0f);
+}
+
+} // namespace
+
+void WindowRenderer::beginFrame() {
+    if (!sdl_) return;
+    auto& input = world_.service<input::Input>();
+    const glm::ivec2 drawable = drawableSize();
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(sdl_->window, &ww, &wh);
+    // Window coordinates (origin top-left) to drawable pixels (origin bottom-left).
+    const glm::vec2 scale(static_cast<float>(drawable.x) / static_cast<float>(std::max(ww, 1)),
+                          static_cast<float>(drawable.y) / static_cast<float>(std::max(wh, 1)));
+    auto toScreen = [&](float x, float y) {
+        return glm::vec2(x * scale.x, static_cast<float>(drawable.y) - y * scale.y);
+    };
+    glm::vec2 mouseDelta{0.0f};
+
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            world_.service<app::Application>().quit();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) world_.service<app::Application>().quit();
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) input.pressKey(SDL_GetKeyName(e.key.keysym.sym));
+            break;
+        case SDL_KEYUP:
+            input.releaseKey(SDL_GetKeyName(e.key.keysym.sym));
+            break;
+        case SDL_MOUSEMOTION:
+            input.setMousePosition(toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            mouseDelta += glm::vec2(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                          : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                          : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                 : -1;
+            if (b < 0) break;
+            input.setMousePosition(toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            e.type == SDL_MOUSEBUTTONDOWN ? input.pressMouseButton(b) : input.releaseMouseButton(b);
+            break;
+        }
+        case SDL_FINGERDOWN:
+            input.beginTouch(static_cast<int>(e.tfinger.fingerId),
+                             {e.tfinger.x * static_cast<float>(drawable.x),
+                              (1.0f - e.tfinger.y) * static_cast<float>(drawable.y)});
+            break;
+        case SDL_FINGERUP:
+            input.endTouch(static_cast<int>(e.tfinger.fingerId));
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
+                sdl_->pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))].reset(c);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            sdl_->pads.erase(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            const std::string key = "JoystickButton" + std::to_string(e.cbutton.button);
+            down ? input.pressKey(key) : input.releaseKey(key);
+            if (const char* name = padButtonName(static_cast<SDL_GameControllerButton>(e.cbutton.button)))
+                down ? input.pressButton(name) : input.releaseButton(name);
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                input.setAxis("Horizontal", padAxis(e.caxis.value));
+            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                input.setAxis("Vertical", -padAxis(e.caxis.value));
+            break;
+        default:
+            break;
+        }
+    }
+    // Mouse look: this frame's movement, in tenths of a pixel like a desktop engine's default
+    // sensitivity. A still mouse writes 0 once, so other sources of the axes are left alone.
+    const glm::vec2 axes = mouseDelta * 0.1f;
+    if (axes != mouseAxisSent_) {
+        input.setAxis("Mouse X", axes.x);
+        input.setAxis("Mouse Y", axes.y);
+        mouseAxisSent_ = axes;
+    }
+    if (auto* app = world_.findService<app::Application>()) {
+        const bool locked = app->cursorLockState() == app::Application::CursorLock::Locked;
+        if (locked != sdl_->relativeMouse) {
+            SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+            sdl_->relativeMouse = locked;
+        }
+    }
+}
+
+} // namespace hm::render
