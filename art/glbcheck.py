@@ -33,9 +33,12 @@ CONTRACT = {
     "zombie_bottle.glb": dict(ZOMBIE, nodes=["Bottle"]),
     "zombie_big.glb": ZOMBIE,
     "player.glb": dict(clips={"Idle": 2.0, "Walk": 1.0, "Run": 0.6, "ReloadingM4": 1.8},
-                       loops=["Idle", "Walk", "Run"], nodes=["Gun", "Muzzle", "Axe"],
+                       loops=["Idle", "Walk", "Run"], nodes=["Gun", "Muzzle", "Axe", "Magazine"],
+                       under={"Gun": "Hand_R", "Axe": "Hand_R", "Muzzle": "Hand_R"},
+                       animated_in={"ReloadingM4": ["Magazine"]},
                        joints=["Hand_R"], max_tris=4000, max_joints=30, textured=True),
-    "gun.glb": dict(nodes=["Gun", "Muzzle"], max_tris=1500, textured=True),
+    "gun.glb": dict(nodes=["Gun", "Muzzle"], under={"Muzzle": "Gun"}, tip={"Muzzle": "Gun"},
+                    max_tris=1500, textured=True),
     "axe.glb": dict(nodes=["Axe"], max_tris=600, textured=True),
     "hero.glb": dict(clips={"Idle": 2.0, "Walk": 1.0, "Run": 0.7, "Jump": 0.8, "Fall": 1.0,
                             "Attack": 0.9, "Ability": 1.5, "Aim": 1.0},
@@ -261,6 +264,19 @@ def check_file(path, rule):
                 if cn in anims and not any(c["target"].get("node") == g.by_name[nn]
                                            for c in anims[cn]["channels"]):
                     bad.append("%s: clip %s does not move %s" % (name, cn, nn))
+    for cn, nodes in rule.get("animated_in", {}).items():
+        for nn in nodes:
+            if cn in anims and nn in g.by_name and not any(
+                    c["target"].get("node") == g.by_name[nn] for c in anims[cn]["channels"]):
+                bad.append("%s: clip %s does not move %s" % (name, cn, nn))
+    # A muzzle sits at the front end (+Z) of its weapon's mesh.
+    for tipn, body in rule.get("tip", {}).items():
+        if tipn in g.by_name and body in g.by_name and "mesh" in g.nodes[g.by_name[body]]:
+            mesh = j["meshes"][g.nodes[g.by_name[body]]["mesh"]]
+            zmax = max(j["accessors"][p["attributes"]["POSITION"]]["max"][2] for p in mesh["primitives"])
+            z = g.world_point(None, g.by_name[tipn], 0.0)[2]
+            if abs(z - zmax) > 0.02:
+                bad.append("%s: %s at z=%.2f, but the %s ends at z=%.2f" % (name, tipn, z, body, zmax))
     # Characters: standing at the start of a clip, lying at the end of a death.
     if "Head" in g.by_name and rule.get("clips"):
         head = g.by_name["Head"]

@@ -263,3 +263,28 @@ def ease_in(t):
 def ease_out(t):
     t = max(0.0, min(1.0, t))
     return 1 - (1 - t) * (1 - t)
+
+
+def two_bone(shoulder, target, la, lb, pole):
+    """Elbow position for a two-bone chain of lengths la, lb reaching from shoulder
+    towards target, bending towards pole (a direction). The target is clamped to reach."""
+    s = Vector(shoulder)
+    t = Vector(target)
+    d = t - s
+    dist = min(d.length, (la + lb) * 0.999)
+    d.normalize()
+    a = (la * la - lb * lb + dist * dist) / (2 * dist)
+    h = math.sqrt(max(0.0, la * la - a * a))
+    p = Vector(pole)
+    p = (p - d * p.dot(d)).normalized()
+    return s + d * a + p * h, s + d * dist
+
+
+def aim_chain(rest_upper, rest_lower, new_upper, new_lower):
+    """Euler degrees (pose format) turning an upper/lower bone pair from its rest
+    directions to new directions: the lower bone's turn is given on top of the upper's."""
+    q1 = Vector(rest_upper).rotation_difference(Vector(new_upper))
+    q2 = Vector(rest_lower).rotation_difference(q1.inverted() @ Vector(new_lower))
+    e1 = q1.to_euler('XYZ')
+    e2 = q2.to_euler('XYZ')
+    return tuple(math.degrees(x) for x in e1), tuple(math.degrees(x) for x in e2)
