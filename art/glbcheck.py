@@ -22,7 +22,7 @@ ZOMBIE = dict(clips=ZOMBIE_CLIPS, loops=ZOMBIE_LOOPS, deaths=["Death01", "Death2
               under={"Head": "upperBody", "Hand_R": "upperBody", "Hand_L": "upperBody"},
               materials=["ZombieEyes"], emissive=["ZombieEyes"], max_tris=3000, max_joints=30,
               textured=True)
-ANIMAL = dict(clips=None, clip_names=["walk", "run", "idle", "eat"], loops=["walk", "run", "idle"],
+ANIMAL = dict(clips=None, clip_names=["walk", "run", "idle", "eat"], loops=["walk", "run", "idle", "eat"],
               max_tris=3000, max_joints=30, textured=True)
 PROP = dict(max_tris=1500, textured=True)
 
