@@ -60,7 +60,7 @@ CONTRACT = {
     "house_c.glb": dict(PROP, max_tris=1500),
     "tree_oak.glb": dict(PROP, max_tris=1500),
     "tree_pine.glb": dict(PROP, max_tris=1500),
-    "street_lamp.glb": dict(PROP, nodes=["LampLight"], emissive=["LampGlass"]),
+    "street_lamp.glb": dict(PROP, nodes=["LampLight"], emissive=["LampGlass"], textured=False),
     "door.glb": PROP,
     "board.glb": PROP,
     "bottle.glb": dict(PROP, nodes=["Bottle"]),

@@ -225,8 +225,9 @@ class Mesh:
         return self.tube(pts, rr, segs, mat, uv, (True, True), smooth, bones, m=m)
 
     def box(self, center, size, mat=0, uv=(0, 0, 1, 1), bones=None, m=None, taper=1.0,
-            smooth=False):
-        """An axis-aligned box (before m). taper scales the top face in x and y."""
+            smooth=False, world_uv=None):
+        """An axis-aligned box (before m). taper scales the top face in x and y.
+        world_uv: texture repeats per metre (tiling textures), instead of uv."""
         m = m or Matrix()
         cx, cy, cz = center
         sx, sy, sz = (s * 0.5 for s in size)
@@ -240,9 +241,16 @@ class Mesh:
         quads = [(0, 1, 3, 2), (4, 5, 7, 6), (0, 1, 5, 4), (2, 3, 7, 6), (0, 2, 6, 4), (1, 3, 7, 5)]
         u0, v0, u1, v1 = uv
         luv = [(u0, v0), (u1, v0), (u1, v1), (u0, v1)]
-        for q in quads:
+        dims = [(size[0], size[1]), (size[0], size[1]), (size[0], size[2]), (size[0], size[2]),
+                 (size[1], size[2]), (size[1], size[2])]
+        for q, (da, db) in zip(quads, dims):
             idx = [self._v(corners[i], bones) for i in q]
-            self._face(idx, luv, mat, smooth, outward=c)
+            if world_uv:
+                k = world_uv
+                fu = [(0, 0), (da * k, 0), (da * k, db * k), (0, db * k)]
+            else:
+                fu = luv
+            self._face(idx, fu, mat, smooth, outward=c)
         return self
 
     def prism(self, outline, y0, y1, mat=0, uv=(0, 0, 1, 1), bones=None, m=None,
