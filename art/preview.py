@@ -150,7 +150,7 @@ def preview(glb, outdir, size):
         p = "%s_%02d.png" % (base, i)
         render(p)
         tiles.append(load_px(p))
-        pass
+        os.remove(p)
     strip = np.hstack(tiles)
     save_px(strip, base + ".png")
     return tiles[0]
@@ -172,7 +172,9 @@ def main():
         print("preview: " + f)
     cols = 8
     while len(firsts) % cols:
-        firsts.append(np.zeros_like(firsts[0]))
+        blank = np.ones_like(firsts[0])
+        blank[:, :, :3] = firsts[0][0, 0, :3]
+        firsts.append(blank)
     rows = [np.hstack(firsts[i:i + cols]) for i in range(0, len(firsts), cols)]
     save_px(np.vstack(rows[::-1]), os.path.join(prevdir, "sheet.png"))
 
