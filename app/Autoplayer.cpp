@@ -1,7 +1,7 @@
-#include "Autoplayer.hpp"
+#include "app/Autoplayer.hpp"
 
-#include "ui/EventSystem.hpp"
-#include "ui/Selectable.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Selectable.hpp"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ void Autoplayer::endFrame() {
         auto it =
             std::find_if(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.button.get() == b; });
         if (it == seen_.end()) {
-            seen_.push_back({Ref<Component>(b), now, false});
+            seen_.push_back({core::Ref<core::Component>(b), now, false});
             continue;
         }
         if (!it->pressed && now - it->since >= patience) {

@@ -3,23 +3,23 @@
 // ask: a button that has been on screen for a while and was not pressed before gets a tap through
 // the event system, as a player's finger would give it.
 
-#include "core/World.hpp"
+#include "engine/core/World.hpp"
 
 #include <set>
 
 namespace hm::bootstrap {
 
-class Autoplayer : public Service {
+class Autoplayer : public core::Service {
 public:
-    explicit Autoplayer(World& world) : world_(world) {}
+    explicit Autoplayer(core::World& world) : world_(world) {}
     /// Seconds a button must have been visible before the player taps it. [Limit: >= 0]
     float patience = 1.0f;
     void endFrame() override;
 
 private:
-    World& world_;
+    core::World& world_;
     struct Seen {
-        Ref<Component> button;
+        core::Ref<core::Component> button;
         double since = 0.0;
         bool pressed = false;
     };

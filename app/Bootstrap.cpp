@@ -1,38 +1,38 @@
-#include "Bootstrap.hpp"
+#include "app/Bootstrap.hpp"
 
-#include "Autoplayer.hpp"
-#include "ads/AdsClient.hpp"
-#include "ads/NetworkScript.hpp"
-#include "ads/Register.hpp"
-#include "ads/RegisterGameAds.hpp"
-#include "anim/Register.hpp"
-#include "app/Application.hpp"
-#include "app/Register.hpp"
-#include "audio/AudioMixer.hpp"
-#include "audio/Register.hpp"
-#include "catalogue/Catalogue.hpp"
-#include "catalogue/Register.hpp"
-#include "content/ContentSettings.hpp"
-#include "content/Register.hpp"
-#include "encounter/CameraRotation.hpp"
-#include "encounter/Register.hpp"
-#include "foundation/Register.hpp"
-#include "input/Input.hpp"
-#include "input/Register.hpp"
-#include "kit/Register.hpp"
-#include "nav/Register.hpp"
-#include "physics/Register.hpp"
-#include "prefs/Prefs.hpp"
-#include "prefs/PrefsCommand.hpp"
-#include "prefs/Register.hpp"
-#include "render/Register.hpp"
-#include "render/window/WindowRenderer.hpp"
-#include "scene/SceneLoader.hpp"
-#include "ui/Register.hpp"
-#include "web/Register.hpp"
-#include "web/WebService.hpp"
-#include "xr/Register.hpp"
-#include "xr/XrDevice.hpp"
+#include "app/Autoplayer.hpp"
+#include "engine/ads/AdsClient.hpp"
+#include "engine/ads/NetworkScript.hpp"
+#include "engine/ads/Register.hpp"
+#include "engine/anim/Register.hpp"
+#include "engine/app/Application.hpp"
+#include "engine/app/Register.hpp"
+#include "engine/audio/AudioMixer.hpp"
+#include "engine/audio/Register.hpp"
+#include "engine/catalogue/Catalogue.hpp"
+#include "engine/catalogue/Register.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/input/Register.hpp"
+#include "engine/kit/Register.hpp"
+#include "engine/nav/Register.hpp"
+#include "engine/physics/Register.hpp"
+#include "engine/prefs/Prefs.hpp"
+#include "engine/prefs/PrefsCommand.hpp"
+#include "engine/prefs/Register.hpp"
+#include "engine/render/Register.hpp"
+#include "engine/render/window/WindowRenderer.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "engine/ui/Register.hpp"
+#include "engine/web/Register.hpp"
+#include "engine/web/WebService.hpp"
+#include "engine/xr/Register.hpp"
+#include "engine/xr/XrDevice.hpp"
+#include "game/ads/RegisterGameAds.hpp"
+#include "game/content/ContentSettings.hpp"
+#include "game/content/Register.hpp"
+#include "game/encounter/CameraRotation.hpp"
+#include "game/encounter/Register.hpp"
+#include "game/foundation/Register.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -76,15 +76,15 @@ std::string asUrl(const std::string& urlOrDir) {
 
 // The input script's gaze and look lines drive the XR layer: what lies at the view centre and
 // where the head points.
-void connectScriptToXr(World& world) {
+void connectScriptToXr(core::World& world) {
     auto& input = world.service<input::Input>();
     input.onScriptVerb("gaze", [&world](const input::ScriptEvent& e) {
-        auto& xr = world.service<XrDevice>();
+        auto& xr = world.service<xr::XrDevice>();
         if (e.args.empty() || e.args[0] == "none") {
             xr.setGazeTarget(nullptr);
             return;
         }
-        SceneObject* target = world.find(e.args[0]);
+        core::SceneObject* target = world.find(e.args[0]);
         if (!target)
             world.log().warning("input script line " + std::to_string(e.line) + ": no object '" + e.args[0] +
                                 "' to gaze at");
@@ -94,9 +94,9 @@ void connectScriptToXr(World& world) {
         glm::vec3 euler(0.0f);
         for (std::size_t i = 0; i < 3 && i < e.args.size(); ++i)
             euler[static_cast<int>(i)] = std::stof(e.args[i]);
-        world.service<XrDevice>().setHeadPose(euler);
+        world.service<xr::XrDevice>().setHeadPose(euler);
         // With VR off the head is the flat rig's mouse look.
-        if (SceneObject* cam = world.find("Main Camera"))
+        if (core::SceneObject* cam = world.find("Main Camera"))
             if (auto* look = cam->getComponent<game::encounter::CameraRotation>()) {
                 look->pitch = euler.x;
                 look->yaw = euler.y;
@@ -107,7 +107,7 @@ void connectScriptToXr(World& world) {
 } // namespace
 
 std::string defaultDataDirectory() {
-    return fs::path(hm::defaultPrefsPath()).parent_path().string();
+    return fs::path(hm::prefs::defaultPrefsPath()).parent_path().string();
 }
 
 Game::~Game() {
@@ -116,7 +116,7 @@ Game::~Game() {
 }
 
 int Game::run() {
-    auto& app = world_->service<Application>();
+    auto& app = world_->service<app::Application>();
     auto& transfers = world_->service<web::WebService>().transfers();
     const int frames =
         options_.seconds ? static_cast<int>(std::ceil(*options_.seconds / options_.dt)) : options_.frames;
@@ -132,18 +132,19 @@ int Game::run() {
     return 0;
 }
 
-Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
+core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
     std::unique_ptr<Game> game(new Game());
     game->options_ = options;
-    game->world_ = std::make_unique<World>(World::Settings{.seed = options.seed, .fixedDeltaTime = 0.02f});
-    World& world = *game->world_;
+    game->world_ =
+        std::make_unique<core::World>(core::World::Settings{.seed = options.seed, .fixedDeltaTime = 0.02f});
+    core::World& world = *game->world_;
 
     if (options.logPath == "-") {
-        world.log().addSink(Log::streamSink(stdout));
+        world.log().addSink(core::Log::streamSink(stdout));
     } else if (!options.logPath.empty()) {
         game->logFile_ = std::fopen(options.logPath.c_str(), "w");
-        if (!game->logFile_) return fail("cannot write the log file '" + options.logPath + "'");
-        world.log().addSink(Log::streamSink(game->logFile_));
+        if (!game->logFile_) return core::fail("cannot write the log file '" + options.logPath + "'");
+        world.log().addSink(core::Log::streamSink(game->logFile_));
     }
 
     registerAllTypes(world.types());
@@ -153,10 +154,10 @@ Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         options.prefsPath.empty() ? (fs::path(dataDir) / "prefs.db").string() : options.prefsPath;
     std::error_code ec;
     if (auto parent = fs::path(prefsPath).parent_path(); !parent.empty()) fs::create_directories(parent, ec);
-    if (auto opened = world.service<Prefs>().open(prefsPath); !opened)
-        return fail("cannot open the prefs store '" + prefsPath + "': " + opened.error());
+    if (auto opened = world.service<prefs::Prefs>().open(prefsPath); !opened)
+        return core::fail("cannot open the prefs store '" + prefsPath + "': " + opened.error());
 
-    auto& app = world.service<Application>();
+    auto& app = world.service<app::Application>();
     app.setVersion(options.appVersion.empty() ? std::string(HM_PROJECT_VERSION) : options.appVersion);
     if (auto parent = fs::path(prefsPath).parent_path(); !parent.empty())
         (void)app.setDataDirectory(parent.string());
@@ -172,17 +173,17 @@ Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
     if (!options.ads.empty())
         if (auto configured = ads::configureSimulatedNetwork(world.service<ads::AdsClient>(), options.ads);
             !configured)
-            return fail("--ads: " + configured.error());
+            return core::fail("--ads: " + configured.error());
 
     if (options.window || !options.screenshots.empty()) {
         render::WindowOptions wo;
         wo.hidden = !options.window; // screenshots alone need no visible window
         wo.vsync = options.window;
         if (auto opened = render::enableWindow(world, wo); !opened)
-            return fail("--window: " + opened.error());
+            return core::fail("--window: " + opened.error());
         for (const auto& shot : options.screenshots) {
             auto parsed = render::parseScreenshotOption(shot);
-            if (!parsed) return fail("--screenshot: " + parsed.error());
+            if (!parsed) return core::fail("--screenshot: " + parsed.error());
             render::scheduleScreenshot(world, parsed->first, parsed->second);
         }
     }
@@ -196,9 +197,9 @@ Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
     connectScriptToXr(world);
     if (!options.inputScript.empty()) {
         auto text = scene::readTextFile(options.inputScript);
-        if (!text) return fail(text.error());
+        if (!text) return core::fail(text.error());
         auto script = input::InputScript::parse(*text);
-        if (!script) return fail(options.inputScript + ": " + script.error());
+        if (!script) return core::fail(options.inputScript + ": " + script.error());
         world.service<input::Input>().playScript(std::move(script).value());
     }
 
@@ -208,15 +209,15 @@ Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
     if (first.size() > 5 && first.ends_with(".json")) {
         // A scene file given on the command line: load it under the name it declares.
         auto text = scene::readTextFile(first);
-        if (!text) return fail(text.error());
+        if (!text) return core::fail(text.error());
         auto probe = scene::buildScene(world, *text, fs::path(first).filename().string());
-        if (!probe) return fail(probe.error());
+        if (!probe) return core::fail(probe.error());
         const std::string name = (*probe)->name();
         factory->addDocument(name, std::move(text).value(), fs::path(first).filename().string());
         first = name;
     }
     world.setSceneFactory(std::move(factory));
-    if (auto loaded = world.loadSceneNow(first); !loaded) return fail(loaded.error());
+    if (auto loaded = world.loadSceneNow(first); !loaded) return core::fail(loaded.error());
     return game;
 }
 

@@ -3,7 +3,7 @@
 // engine and game type, installing the scene sources, opening the prefs store, applying the
 // command-line options. Shared by the `hollowmere` executable and the end-to-end tests.
 
-#include "core/World.hpp"
+#include "engine/core/World.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -53,19 +53,19 @@ std::string defaultDataDirectory();
 class Game {
 public:
     ~Game();
-    World& world() { return *world_; }
+    core::World& world() { return *world_; }
     /// Steps the frames the options ask for (or until the game quits). Returns the exit code.
     int run();
 
 private:
-    friend Result<std::unique_ptr<Game>> makeGame(const RunOptions& options);
+    friend core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options);
     Game() = default;
     RunOptions options_;
-    std::unique_ptr<World> world_;
+    std::unique_ptr<core::World> world_;
     std::FILE* logFile_ = nullptr;
 };
 
 /// Builds a World set up as the options say, with its first scene loaded.
-Result<std::unique_ptr<Game>> makeGame(const RunOptions& options);
+core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options);
 
 } // namespace hm::bootstrap

@@ -1,7 +1,7 @@
 // hollowmere: runs the game (headless by default here), and small maintenance commands.
 
-#include "Bootstrap.hpp"
-#include "prefs/PrefsCommand.hpp"
+#include "app/Bootstrap.hpp"
+#include "engine/prefs/PrefsCommand.hpp"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     // "prefs" is a tool of its own with its own small grammar; hand it the rest of the line.
     if (argc >= 2 && std::string_view(argv[1]) == "prefs") {
         std::vector<std::string> args(argv + 2, argv + argc);
-        return hm::runPrefsCommand(args, std::cout, std::cerr);
+        return hm::prefs::runPrefsCommand(args, std::cout, std::cerr);
     }
 
     CLI::App cli{"Hollowmere: a first-person VR action game for phones"};

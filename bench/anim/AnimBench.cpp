@@ -3,9 +3,9 @@
 // twitch blended in, stepped through World::step. The baseline is a hand-written loop over
 // plain arrays doing the same playhead and weight arithmetic. Prints the ratio.
 
-#include "anim/ClipPlayer.hpp"
-#include "anim/Register.hpp"
-#include "core/World.hpp"
+#include "engine/anim/ClipPlayer.hpp"
+#include "engine/anim/Register.hpp"
+#include "engine/core/World.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -54,10 +54,10 @@ int main() {
         clips.push_back(c);
     }
 
-    hm::World world;
+    hm::core::World world;
     hm::anim::registerTypes(world.types());
     world.time().fixedDeltaTime = 1000.0f; // no physics: animation only
-    auto& scene = world.openScene(std::make_unique<hm::Scene>("Bench"));
+    auto& scene = world.openScene(std::make_unique<hm::core::Scene>("Bench"));
     std::vector<hm::anim::ClipPlayer*> players;
     for (int i = 0; i < kZombies; ++i) {
         auto& p = scene.createObject("Zombie").addComponent<hm::anim::ClipPlayer>();

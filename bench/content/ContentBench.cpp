@@ -7,9 +7,9 @@
 //
 //     bench_content [files=20] [rounds=5] [megabytes per file=10]
 
-#include "../../tests/engine/web/TestServers.hpp"
-#include "catalogue/Catalogue.hpp"
-#include "web/Sha256.hpp"
+#include "engine/catalogue/Catalogue.hpp"
+#include "engine/web/Sha256.hpp"
+#include "tests/engine/web/TestServers.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         return rc == 0 ? s : -1.0;
     };
     auto timeCatalogue = [&] {
-        World world;
+        core::World world;
         auto& c = world.service<catalogue::Catalogue>();
         c.setCacheFolder(dir / "cache");
         c.setLoadPath(nginx.url());
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         const bool done = pumpUntil(
             world, [&] { return h.isDone(); }, std::chrono::minutes(2));
         const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        const bool ok = done && h.status() == OperationStatus::Succeeded;
+        const bool ok = done && h.status() == core::OperationStatus::Succeeded;
         if (!ok)
             std::fprintf(stderr, "catalogue download failed: %s\n",
                          h.isDone() ? h.error().c_str() : "timeout");

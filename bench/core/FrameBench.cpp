@@ -2,8 +2,8 @@
 // work, stepped through World::step, against a hand-written loop doing the same work on the same
 // kind of heap objects. Prints the ratio (goal: <= 1.3).
 
-#include "core/World.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -32,7 +32,7 @@ struct Mover {
     }
 };
 
-class MoverBehaviour : public hm::Behaviour {
+class MoverBehaviour : public hm::core::Behaviour {
     HM_COMPONENT(MoverBehaviour)
 public:
     MoverBehaviour() { setHooks(Update); }
@@ -64,9 +64,9 @@ int main() {
     constexpr int kFrames = 200;
     constexpr float kDt = 1.0f / 60.0f;
 
-    hm::World world;
+    hm::core::World world;
     world.time().fixedDeltaTime = 1000.0f; // no physics steps: measure the per-frame pass only
-    auto& scene = world.openScene(std::make_unique<hm::Scene>("Bench"));
+    auto& scene = world.openScene(std::make_unique<hm::core::Scene>("Bench"));
     for (int i = 0; i < kCount; ++i)
         scene.createObject("Mover").addComponent<MoverBehaviour>();
     world.step(kDt); // starts
@@ -87,7 +87,7 @@ int main() {
     // hand-written loop over polymorphic entities does), one calling the work directly.
     const double virtualLoop = medianSeconds(15, [&] {
         for (int f = 0; f < kFrames; ++f)
-            for (hm::Behaviour* e : hand)
+            for (hm::core::Behaviour* e : hand)
                 e->onUpdate();
     });
     const double directLoop = medianSeconds(15, [&] {

@@ -11,22 +11,22 @@
 //       default 300 measured frames after 120 warm-up frames, every count, 3 repeats; with a
 //       count, only the whole encounter at that count (for profilers)
 
-#include "anim/ClipPlayer.hpp"
-#include "anim/Register.hpp"
-#include "audio/Register.hpp"
-#include "core/World.hpp"
-#include "encounter/CameraShake.hpp"
-#include "encounter/Register.hpp"
-#include "encounter/ZombieLife.hpp"
-#include "encounter/ZombieLogic.hpp"
-#include "input/Register.hpp"
-#include "nav/Navigation.hpp"
-#include "nav/Register.hpp"
-#include "physics/Collider.hpp"
-#include "physics/Register.hpp"
-#include "render/Register.hpp"
-#include "scene/SceneLoader.hpp"
-#include "ui/Register.hpp"
+#include "engine/anim/ClipPlayer.hpp"
+#include "engine/anim/Register.hpp"
+#include "engine/audio/Register.hpp"
+#include "engine/core/World.hpp"
+#include "engine/input/Register.hpp"
+#include "engine/nav/Navigation.hpp"
+#include "engine/nav/Register.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/Register.hpp"
+#include "engine/render/Register.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "engine/ui/Register.hpp"
+#include "game/encounter/CameraShake.hpp"
+#include "game/encounter/Register.hpp"
+#include "game/encounter/ZombieLife.hpp"
+#include "game/encounter/ZombieLogic.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -82,7 +82,7 @@ double threadMs() {
 /// Milliseconds per frame of `zombies` chasers in Level1, with one part switched off.
 double measure(const std::string& level, int zombies, Variant variant, int frames,
                double* steppedPerFrame = nullptr) {
-    World world(World::Settings{3, 0.02f});
+    core::World world(core::World::Settings{3, 0.02f});
     auto& t = world.types();
     physics::registerTypes(t);
     nav::registerTypes(t);
@@ -97,28 +97,28 @@ double measure(const std::string& level, int zombies, Variant variant, int frame
         std::fprintf(stderr, "%s\n", opened.error().c_str());
         std::exit(1);
     }
-    Scene& scene = **opened;
-    const SceneObject* walker = scene.findAny("Walker"); // wave 1's zombie, as the template
-    auto& nav = world.service<Navigation>();
-    NavCrowdSettings crowd = nav.crowdSettings();
+    core::Scene& scene = **opened;
+    const core::SceneObject* walker = scene.findAny("Walker"); // wave 1's zombie, as the template
+    auto& nav = world.service<nav::Navigation>();
+    nav::NavCrowdSettings crowd = nav.crowdSettings();
     crowd.maxAgents = std::max(crowd.maxAgents, zombies + 64);
     if (variant == Variant::NoAvoidance) crowd.avoidance = false;
     if (variant == Variant::NoCrowd) crowd.maxAgents = 1;
     nav.setCrowdSettings(crowd);
 
-    std::vector<SceneObject*> horde;
+    std::vector<core::SceneObject*> horde;
     for (int i = 0; i < zombies; ++i) {
         // Rings 12 to 38 m around the player, inside the level's ground.
         const float angle = 2.399963f * static_cast<float>(i); // golden angle: an even spread
         const float radius =
             12.0f + 26.0f * std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(zombies));
         const glm::vec3 at(std::sin(angle) * radius, 0.0f, std::cos(angle) * radius);
-        SceneObject& z = world.spawn(*walker, at, glm::quat(1, 0, 0, 0));
+        core::SceneObject& z = world.spawn(*walker, at, glm::quat(1, 0, 0, 0));
         horde.push_back(&z);
     }
-    for (SceneObject* z : horde) {
+    for (core::SceneObject* z : horde) {
         if (variant == Variant::NoColliders)
-            for (auto* c : z->getComponentsInChildren<Collider>())
+            for (auto* c : z->getComponentsInChildren<physics::Collider>())
                 c->setEnabled(false);
         if (variant == Variant::NoClips) z->getComponent<anim::ClipPlayer>()->setEnabled(false);
         if (variant == Variant::NoLogic) {

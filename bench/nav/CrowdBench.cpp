@@ -12,10 +12,10 @@
 // bench_nav [--repeats N] [--agents N] [--lod-distance M] [--lod-max-interval N] [--defaults-only 1]
 //           [--frames N] [--lod-avoidance 0|1]
 
-#include "core/World.hpp"
-#include "nav/NavAgent.hpp"
-#include "nav/NavMeshSource.hpp"
-#include "nav/Navigation.hpp"
+#include "engine/core/World.hpp"
+#include "engine/nav/NavAgent.hpp"
+#include "engine/nav/NavMeshSource.hpp"
+#include "engine/nav/Navigation.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -40,10 +40,10 @@ double threadMs() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
 
-std::unique_ptr<Scene> level() {
-    auto s = std::make_unique<Scene>("Level");
-    auto& ground = s->createObject("Ground").addComponent<NavMeshSource>();
-    ground.shape = NavShape::Plane;
+std::unique_ptr<core::Scene> level() {
+    auto s = std::make_unique<core::Scene>("Level");
+    auto& ground = s->createObject("Ground").addComponent<nav::NavMeshSource>();
+    ground.shape = nav::NavShape::Plane;
     ground.size = {200, 0, 200};
     // A grid of buildings and walls, leaving a clear square in the middle where the target runs.
     for (int i = -4; i <= 4; ++i) {
@@ -52,8 +52,8 @@ std::unique_ptr<Scene> level() {
             auto& o = s->createObject("Block");
             o.transform().localPosition = {i * 20.0f, 1.5f, j * 20.0f};
             o.transform().setLocalEulerAngles({0, (i * 7 + j * 13) % 45 * 1.0f, 0});
-            auto& b = o.addComponent<NavMeshSource>();
-            b.area = NavArea::Obstacle;
+            auto& b = o.addComponent<nav::NavMeshSource>();
+            b.area = nav::NavArea::Obstacle;
             b.size = {6.0f + (i + 4) % 3 * 2.0f, 3, 2.0f + (j + 4) % 4 * 2.0f};
         }
     }
@@ -86,9 +86,9 @@ struct Sample {
 };
 
 Sample measure(const Case& c, const Options& opt) {
-    World world;
-    auto& nav = world.service<Navigation>();
-    NavCrowdSettings cs;
+    core::World world;
+    auto& nav = world.service<nav::Navigation>();
+    nav::NavCrowdSettings cs;
     cs.maxAgents = c.agents;
     cs.avoidance = c.avoidance;
     if (!c.lod) {
@@ -99,18 +99,18 @@ Sample measure(const Case& c, const Options& opt) {
         if (opt.lodAvoidance >= 0) cs.lodAvoidance = opt.lodAvoidance != 0;
     }
     nav.setCrowdSettings(cs);
-    Scene& scene = world.openScene(level());
+    core::Scene& scene = world.openScene(level());
     Sample out;
     out.buildMs = nav.stats().buildMilliseconds;
 
-    std::vector<NavAgent*> agents;
+    std::vector<nav::NavAgent*> agents;
     for (int i = 0; i < c.agents; ++i) {
         auto& o = scene.createObject("Zombie");
         // Scattered over the level, on the mesh.
         const float x = world.random().range(-95.0f, 95.0f), z = world.random().range(-95.0f, 95.0f);
         const auto at = nav.sampleNearest({x, 0, z}, 4.0f);
         o.transform().setPosition(at ? *at : glm::vec3(0, 0, 0));
-        auto& a = o.addComponent<NavAgent>();
+        auto& a = o.addComponent<nav::NavAgent>();
         a.setSpeed(world.random().range(1.5f, 6.0f));
         a.setAcceleration(8.0f);
         a.setRadius(0.4f);

@@ -12,10 +12,10 @@
 //   bench_physics_horde [zombies] [steps per round] [rounds] [walking|standing|bullet]
 //   (default 1000 200 7; naming one case measures only that one: for profilers)
 
-#include "core/SceneObject.hpp"
-#include "core/World.hpp"
-#include "physics/PhysicsWorld.hpp"
-#include "physics/Register.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/World.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/Register.hpp"
 
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
@@ -71,53 +71,53 @@ std::vector<Walls> walls() {
 // ---- through PhysicsWorld --------------------------------------------------------------
 
 struct Ours {
-    World world{World::Settings{3, kDt}};
-    std::vector<Transform*> walkers;
+    core::World world{core::World::Settings{3, kDt}};
+    std::vector<core::Transform*> walkers;
     float t = 0.0f;
     int steps = 0;
     float sink = 0.0f;
 
     explicit Ours(int n) {
         physics::registerTypes(world.types());
-        Scene& scene = world.openScene(std::make_unique<Scene>("Horde"));
-        scene.createObject("Ground").addComponent<PlaneCollider>();
+        core::Scene& scene = world.openScene(std::make_unique<core::Scene>("Horde"));
+        scene.createObject("Ground").addComponent<physics::PlaneCollider>();
         for (const Walls& w : walls()) {
-            SceneObject& o = scene.createObject("Wall");
+            core::SceneObject& o = scene.createObject("Wall");
             o.transform().localPosition = w.at;
-            o.addComponent<BoxCollider>().size = w.size;
+            o.addComponent<physics::BoxCollider>().size = w.size;
         }
         for (int i = 0; i < 20; ++i) {
-            SceneObject& o = scene.createObject("Bottle");
+            core::SceneObject& o = scene.createObject("Bottle");
             o.transform().localPosition = {-10.0f + static_cast<float>(i), 0.15f, 6.0f};
-            o.addComponent<SphereCollider>().radius = 0.15f;
-            o.addComponent<Rigidbody>().mass = 0.5f;
+            o.addComponent<physics::SphereCollider>().radius = 0.15f;
+            o.addComponent<physics::Rigidbody>().mass = 0.5f;
         }
-        SceneObject& player = scene.createObject("PlayerReach");
+        core::SceneObject& player = scene.createObject("PlayerReach");
         player.transform().localPosition = {0.0f, 1.0f, 0.0f};
-        auto& reach = player.addComponent<SphereCollider>();
+        auto& reach = player.addComponent<physics::SphereCollider>();
         reach.radius = 1.5f;
         reach.isTrigger = true;
         for (int i = 0; i < n; ++i) {
-            SceneObject& z = scene.createObject("Walker");
+            core::SceneObject& z = scene.createObject("Walker");
             glm::vec3 p;
             glm::quat r;
             walkerPose(i, n, 0.0f, p, r);
             z.transform().localPosition = p;
             z.transform().localRotation = r;
-            auto& rb = z.addComponent<Rigidbody>();
+            auto& rb = z.addComponent<physics::Rigidbody>();
             rb.isKinematic = true;
             rb.useGravity = false;
-            SceneObject& body = scene.createObject("Body", &z);
-            auto& capsule = body.addComponent<CapsuleCollider>();
+            core::SceneObject& body = scene.createObject("Body", &z);
+            auto& capsule = body.addComponent<physics::CapsuleCollider>();
             capsule.radius = 0.8f;
             capsule.center = {0.0f, 1.0f, 0.0f};
             for (float side : {-1.0f, 1.0f}) {
-                SceneObject& kick = scene.createObject("Kick", &z);
+                core::SceneObject& kick = scene.createObject("Kick", &z);
                 kick.transform().localPosition = {0.3f * side, 0.5f, 0.5f};
-                auto& krb = kick.addComponent<Rigidbody>();
+                auto& krb = kick.addComponent<physics::Rigidbody>();
                 krb.isKinematic = true;
                 krb.useGravity = false;
-                kick.addComponent<SphereCollider>().radius = 0.3f;
+                kick.addComponent<physics::SphereCollider>().radius = 0.3f;
             }
             walkers.push_back(&z.transform());
         }
@@ -132,7 +132,7 @@ struct Ours {
                 walkerPose(i, n, t, walkers[i]->localPosition, walkers[i]->localRotation);
         }
         world.step(kDt);
-        auto& physics = world.service<PhysicsWorld>();
+        auto& physics = world.service<physics::PhysicsWorld>();
         for (int k = 0; k < 4; ++k) {
             glm::vec3 from, dir;
             shotRay(steps, k, from, dir);

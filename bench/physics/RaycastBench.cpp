@@ -4,10 +4,10 @@
 // hits and misses), interleaved in rounds so neither gets a warmer cache. Prints rays per
 // second for both and the ratio of our time to Bullet's (goal: at most 1.1).
 
-#include "core/SceneObject.hpp"
-#include "core/World.hpp"
-#include "physics/PhysicsWorld.hpp"
-#include "physics/Register.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/World.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/Register.hpp"
 
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
@@ -33,9 +33,9 @@ struct Ray {
     glm::vec3 origin, direction;
 };
 
-void buildYard(Scene& scene, std::mt19937& rng) {
+void buildYard(core::Scene& scene, std::mt19937& rng) {
     std::uniform_real_distribution<float> pos(-100.0f, 100.0f), size(0.3f, 3.0f), angle(0.0f, 360.0f);
-    auto& ground = scene.createObject("Ground").addComponent<MeshCollider>();
+    auto& ground = scene.createObject("Ground").addComponent<physics::MeshCollider>();
     const int n = 20;
     for (int z = 0; z <= n; ++z)
         for (int x = 0; x <= n; ++x)
@@ -47,28 +47,28 @@ void buildYard(Scene& scene, std::mt19937& rng) {
         }
     }
     for (int i = 0; i < kObjects; ++i) {
-        SceneObject& o = scene.createObject("Prop" + std::to_string(i));
+        core::SceneObject& o = scene.createObject("Prop" + std::to_string(i));
         o.transform().localPosition = {pos(rng), size(rng), pos(rng)};
         o.transform().setLocalEulerAngles({0.0f, angle(rng), 0.0f});
         if (i % 10 == 0) o.setLayer(8);
         switch (i % 3) {
         case 0:
-            o.addComponent<BoxCollider>().size = {size(rng), size(rng), size(rng)};
+            o.addComponent<physics::BoxCollider>().size = {size(rng), size(rng), size(rng)};
             break;
         case 1:
-            o.addComponent<SphereCollider>().radius = size(rng) * 0.5f;
+            o.addComponent<physics::SphereCollider>().radius = size(rng) * 0.5f;
             break;
         default: {
-            auto& c = o.addComponent<CapsuleCollider>();
+            auto& c = o.addComponent<physics::CapsuleCollider>();
             c.radius = size(rng) * 0.3f;
             c.height = size(rng) * 2.0f;
         }
         }
     }
     for (int i = 0; i < 10; ++i) {
-        SceneObject& o = scene.createObject("Zone" + std::to_string(i));
+        core::SceneObject& o = scene.createObject("Zone" + std::to_string(i));
         o.transform().localPosition = {pos(rng), 1.0f, pos(rng)};
-        auto& zone = o.addComponent<BoxCollider>();
+        auto& zone = o.addComponent<physics::BoxCollider>();
         zone.size = {8, 4, 8};
         zone.isTrigger = true;
     }
@@ -96,13 +96,13 @@ double seconds(std::chrono::steady_clock::duration d) {
 } // namespace
 
 int main() {
-    World world;
+    core::World world;
     physics::registerTypes(world.types());
-    Scene& scene = world.openScene(std::make_unique<Scene>("Yard"));
+    core::Scene& scene = world.openScene(std::make_unique<core::Scene>("Yard"));
     std::mt19937 rng(7);
     buildYard(scene, rng);
     const std::vector<Ray> rays = makeRays(rng);
-    PhysicsWorld& physics = world.service<PhysicsWorld>();
+    physics::PhysicsWorld& physics = world.service<physics::PhysicsWorld>();
     world.step(0.02f); // everything bound and in place
     btDiscreteDynamicsWorld& bullet = physics.bulletWorld();
 

@@ -1,8 +1,8 @@
 // One stored-preference write against the bare SQLite upsert it wraps, on the same journal and
 // sync settings, in the same run. Prints the ratio (goal: at most 2).
 
-#include "core/World.hpp"
-#include "prefs/Prefs.hpp"
+#include "engine/core/World.hpp"
+#include "engine/prefs/Prefs.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -51,8 +51,8 @@ double bare(const std::string& file, const std::vector<std::string>& keys, int r
 }
 
 double viaPrefs(const std::string& file, const std::vector<std::string>& keys, int rounds) {
-    hm::World world;
-    auto& prefs = world.service<hm::Prefs>();
+    hm::core::World world;
+    auto& prefs = world.service<hm::prefs::Prefs>();
     if (!prefs.open(file)) std::exit(1);
     const auto start = Clock::now();
     for (int r = 0; r < rounds; ++r)

@@ -2,7 +2,7 @@
 // AdNetwork: what the ads client needs from an ad network adapter. An adapter may raise its
 // events on any thread; the client queues them and runs handlers on the main thread only.
 
-#include "ads/AdTypes.hpp"
+#include "engine/ads/AdTypes.hpp"
 
 #include <chrono>
 #include <cstdint>

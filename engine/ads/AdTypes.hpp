@@ -2,7 +2,7 @@
 // The vocabulary of the mobile ads client: ad formats, requests and their builder, banner sizes
 // and positions, event arguments and the event type ad objects raise on the main thread.
 
-#include "core/Ref.hpp"
+#include "engine/core/Ref.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -90,7 +90,7 @@ public:
     using Handler = std::function<void(const AdObject& sender, const Args& args)>;
 
     /// Adds a handler that runs for as long as `owner` lives.
-    void subscribe(const Lifetime& owner, Handler handler) {
+    void subscribe(const core::Lifetime& owner, Handler handler) {
         entries_.push_back({owner.lifetimeToken(), true, std::move(handler)});
     }
     /// Adds a handler that runs until the ad object is released.

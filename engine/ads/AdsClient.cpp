@@ -1,6 +1,6 @@
-#include "ads/AdsClient.hpp"
+#include "engine/ads/AdsClient.hpp"
 
-#include "core/World.hpp"
+#include "engine/core/World.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -66,7 +66,7 @@ struct AdState {
 };
 
 struct ClientCore {
-    World* world = nullptr;
+    core::World* world = nullptr;
     std::thread::id mainThread;
     std::uint64_t nextId = 1;
     // Main thread only.
@@ -203,7 +203,7 @@ AdEvent<Reward>& RewardedAd::onUserEarnedReward() {
 
 // ---- the client --------------------------------------------------------------------------
 
-AdsClient::AdsClient(World& world) : world_(world), core_(std::make_shared<detail::ClientCore>()) {
+AdsClient::AdsClient(core::World& world) : world_(world), core_(std::make_shared<detail::ClientCore>()) {
     core_->world = &world;
     core_->mainThread = std::this_thread::get_id();
     core_->network = std::make_unique<SimulatedAdNetwork>();

@@ -11,10 +11,10 @@
 //     interstitial_.loadAd(ads::AdRequestBuilder().addExtra("npa", "1").build());
 //     interstitial_.onAdLoaded().subscribe(*this, [this](auto&, auto&) { ... });
 
-#include "ads/AdTypes.hpp"
-#include "ads/AdsSettings.hpp"
-#include "ads/SimulatedAdNetwork.hpp"
-#include "core/Service.hpp"
+#include "engine/ads/AdTypes.hpp"
+#include "engine/ads/AdsSettings.hpp"
+#include "engine/ads/SimulatedAdNetwork.hpp"
+#include "engine/core/Service.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -22,9 +22,11 @@
 #include <string>
 #include <vector>
 
-namespace hm {
+namespace hm::core {
 class World;
-}
+} // namespace hm::core
+
+namespace hm::ads {}
 
 namespace hm::ads {
 
@@ -122,10 +124,10 @@ struct DispatchStats {
     std::size_t ranOffMainThread = 0;
 };
 
-class AdsClient : public Service {
+class AdsClient : public core::Service {
 public:
     /// Creates the simulated network and its worker thread. The creating thread is the main one.
-    explicit AdsClient(World& world);
+    explicit AdsClient(core::World& world);
     ~AdsClient() override;
     AdsClient(const AdsClient&) = delete;
     AdsClient& operator=(const AdsClient&) = delete;
@@ -156,7 +158,7 @@ public:
     void beginFrame() override;
 
 private:
-    World& world_;
+    core::World& world_;
     AdsSettings settings_;
     std::shared_ptr<detail::ClientCore> core_;
 };

@@ -1,4 +1,4 @@
-#include "ads/AdsSettings.hpp"
+#include "engine/ads/AdsSettings.hpp"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -22,28 +22,28 @@ const std::pair<const char*, Member> kKeys[] = {
 };
 } // namespace
 
-Result<AdsSettings> parseAdsSettings(std::string_view json, std::string_view label) {
+core::Result<AdsSettings> parseAdsSettings(std::string_view json, std::string_view label) {
     const std::string where(label);
     nlohmann::json doc = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return fail(where + ": not valid JSON");
-    if (!doc.is_object()) return fail(where + ": expected a JSON object of ad ids");
+    if (doc.is_discarded()) return core::fail(where + ": not valid JSON");
+    if (!doc.is_object()) return core::fail(where + ": expected a JSON object of ad ids");
     AdsSettings s;
     for (const auto& [key, value] : doc.items()) {
         Member member = nullptr;
         for (const auto& [name, m] : kKeys)
             if (key == name) member = m;
-        if (!member) return fail(where + ": unknown key \"" + key + "\"");
-        if (!value.is_string()) return fail(where + ": \"" + key + "\" must be a string");
+        if (!member) return core::fail(where + ": unknown key \"" + key + "\"");
+        if (!value.is_string()) return core::fail(where + ": \"" + key + "\" must be a string");
         auto text = value.get<std::string>();
-        if (text.empty()) return fail(where + ": \"" + key + "\" must not be empty");
+        if (text.empty()) return core::fail(where + ": \"" + key + "\" must not be empty");
         s.*member = std::move(text);
     }
     return s;
 }
 
-Result<AdsSettings> loadAdsSettings(const std::string& path) {
+core::Result<AdsSettings> loadAdsSettings(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(path + ": cannot open the ads settings file");
+    if (!in) return core::fail(path + ": cannot open the ads settings file");
     std::ostringstream text;
     text << in.rdbuf();
     return parseAdsSettings(text.str(), path);

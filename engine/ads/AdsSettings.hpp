@@ -2,7 +2,7 @@
 // AdsSettings: the ad network ids the game's placements use, kept out of the code so a build can
 // carry its own. Defaults hold placeholder production ids and the network's published test ids.
 
-#include "core/Result.hpp"
+#include "engine/core/Result.hpp"
 
 #include <string>
 #include <string_view>
@@ -29,8 +29,8 @@ struct AdsSettings {
 
 /// Reads settings from a JSON object whose keys are the field names above (all optional; missing
 /// keys keep their defaults). Unknown keys, non-string or empty values are errors naming the key.
-Result<AdsSettings> parseAdsSettings(std::string_view json, std::string_view label);
+core::Result<AdsSettings> parseAdsSettings(std::string_view json, std::string_view label);
 /// Reads a settings file (see parseAdsSettings).
-Result<AdsSettings> loadAdsSettings(const std::string& path);
+core::Result<AdsSettings> loadAdsSettings(const std::string& path);
 
 } // namespace hm::ads

@@ -1,6 +1,6 @@
-#include "ads/NetworkScript.hpp"
+#include "engine/ads/NetworkScript.hpp"
 
-#include "ads/AdsClient.hpp"
+#include "engine/ads/AdsClient.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -59,7 +59,8 @@ using Change = std::function<void(SimulatedAdNetwork&)>;
 
 } // namespace
 
-Result<void> applyNetworkScript(SimulatedAdNetwork& network, std::string_view text, std::string_view label) {
+core::Result<void> applyNetworkScript(SimulatedAdNetwork& network, std::string_view text,
+                                      std::string_view label) {
     std::vector<Change> changes;
     std::istringstream in{std::string(text)};
     std::string raw;
@@ -70,7 +71,7 @@ Result<void> applyNetworkScript(SimulatedAdNetwork& network, std::string_view te
         Line line{split(raw)};
         if (line.words.empty()) continue;
         auto bad = [&](const std::string& why) {
-            return fail(std::string(label) + ":" + std::to_string(lineNo) + ": " + why);
+            return core::fail(std::string(label) + ":" + std::to_string(lineNo) + ": " + why);
         };
 
         std::vector<AdFormat> formats{AdFormat::Banner, AdFormat::Interstitial, AdFormat::Rewarded};
@@ -166,12 +167,12 @@ Result<void> applyNetworkScript(SimulatedAdNetwork& network, std::string_view te
     return {};
 }
 
-Result<void> configureSimulatedNetwork(AdsClient& client, std::string_view arg) {
+core::Result<void> configureSimulatedNetwork(AdsClient& client, std::string_view arg) {
     if (arg == "fill") return applyNetworkScript(client.network(), "fill", "--ads");
     if (arg == "nofill") return applyNetworkScript(client.network(), "nofill", "--ads");
     const std::string path(arg);
     std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("--ads: \"" + path + "\" is neither fill, nofill nor a readable script file");
+    if (!in) return core::fail("--ads: \"" + path + "\" is neither fill, nofill nor a readable script file");
     std::ostringstream text;
     text << in.rdbuf();
     return applyNetworkScript(client.network(), text.str(), path);

@@ -27,7 +27,7 @@
 //     rewarded reward gems 10
 //     interstitial latency 0.5
 
-#include "core/Result.hpp"
+#include "engine/core/Result.hpp"
 
 #include <string>
 #include <string_view>
@@ -39,10 +39,11 @@ class SimulatedAdNetwork;
 
 /// Applies a script's settings in order. On an error (naming `label`, the line and what was
 /// wrong) nothing of the script is applied.
-Result<void> applyNetworkScript(SimulatedAdNetwork& network, std::string_view text, std::string_view label);
+core::Result<void> applyNetworkScript(SimulatedAdNetwork& network, std::string_view text,
+                                      std::string_view label);
 
 /// The `--ads` argument: "fill" (every load succeeds), "nofill" (every load fails) or the path
 /// of a script file.
-Result<void> configureSimulatedNetwork(AdsClient& client, std::string_view arg);
+core::Result<void> configureSimulatedNetwork(AdsClient& client, std::string_view arg);
 
 } // namespace hm::ads

@@ -1,4 +1,4 @@
-#include "ads/Register.hpp"
+#include "engine/ads/Register.hpp"
 
 namespace hm::ads {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Registration of the ads module's reflected types.
 
-#include "core/SceneObject.hpp"
-#include "reflect/Registry.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/reflect/Registry.hpp"
 
 namespace hm::ads {
 

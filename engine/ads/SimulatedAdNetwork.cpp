@@ -1,4 +1,4 @@
-#include "ads/SimulatedAdNetwork.hpp"
+#include "engine/ads/SimulatedAdNetwork.hpp"
 
 #include <algorithm>
 

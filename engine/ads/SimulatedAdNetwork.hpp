@@ -4,7 +4,7 @@
 // on its own worker thread, as a real network's callbacks would be. Latency is measured in game
 // time against the clock the client advances each frame, so runs stay deterministic.
 
-#include "ads/AdNetwork.hpp"
+#include "engine/ads/AdNetwork.hpp"
 
 #include <array>
 #include <condition_variable>

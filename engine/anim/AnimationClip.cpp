@@ -1,7 +1,8 @@
-#include "anim/AnimationClip.hpp"
+#include "engine/anim/AnimationClip.hpp"
 
-#include "anim/Timeline.hpp"
-#include "core/World.hpp"
+#include "engine/anim/Timeline.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -131,11 +132,11 @@ std::vector<const AnimationEvent*> eventsPassed(const AnimationClip& clip, WrapM
     return out;
 }
 
-void fireEvent(SceneObject& object, const std::string& clipName, const AnimationEvent& event) {
-    World* world = object.world();
+void fireEvent(core::SceneObject& object, const std::string& clipName, const AnimationEvent& event) {
+    core::World* world = object.world();
     if (!world) return;
     // Operations may add or remove components: call through weak references.
-    std::vector<Ref<Component>> targets;
+    std::vector<core::Ref<core::Component>> targets;
     for (const auto& c : object.components())
         if (c->typeInfo().findOperation(event.operation)) targets.emplace_back(c.get());
     if (targets.empty()) {
@@ -144,7 +145,7 @@ void fireEvent(SceneObject& object, const std::string& clipName, const Animation
         return;
     }
     for (auto& t : targets)
-        if (Component* c = t.get()) world->invoke(*c, event.operation, event.arg);
+        if (core::Component* c = t.get()) world->invoke(*c, event.operation, event.arg);
 }
 
 } // namespace detail

@@ -6,10 +6,10 @@
 // Animator runs a small state machine over clips driven by named parameters. Both advance in
 // frame step 6 through the AnimationSystem service.
 
-#include "core/Asset.hpp"
-#include "core/Component.hpp"
-#include "core/SceneObject.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Asset.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/SceneObject.hpp"
 
 #include <glm/glm.hpp>
 #include <memory>
@@ -58,7 +58,7 @@ struct AnimationCurve {
 /// A clip asset ("clip:Name" in scene files). A clip player calls it by its state name: the
 /// asset name after its last '/', so "clip:Zombie/Walk" and "clip:Player/Walk" both play as
 /// "Walk" on their own players.
-class AnimationClip : public Asset {
+class AnimationClip : public core::Asset {
     HM_ASSET(AnimationClip)
 public:
     /// Seconds. [Limit: >= 0]

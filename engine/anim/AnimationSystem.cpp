@@ -1,7 +1,7 @@
-#include "anim/AnimationSystem.hpp"
+#include "engine/anim/AnimationSystem.hpp"
 
-#include "anim/Animator.hpp"
-#include "anim/ClipPlayer.hpp"
+#include "engine/anim/Animator.hpp"
+#include "engine/anim/ClipPlayer.hpp"
 
 #include <algorithm>
 
@@ -9,22 +9,22 @@ namespace hm::anim {
 
 namespace {
 
-template <class T> void addOnce(std::vector<Ref<T>>& list, T& item) {
+template <class T> void addOnce(std::vector<core::Ref<T>>& list, T& item) {
     for (const auto& r : list)
         if (r.get() == &item) return;
     list.emplace_back(item);
 }
 
-template <class T> void removeFrom(std::vector<Ref<T>>& list, T& item) {
-    std::erase_if(list, [&](const Ref<T>& r) { return r.get() == &item || !r.get(); });
+template <class T> void removeFrom(std::vector<core::Ref<T>>& list, T& item) {
+    std::erase_if(list, [&](const core::Ref<T>& r) { return r.get() == &item || !r.get(); });
 }
 
-template <class T> void advanceAll(std::vector<Ref<T>>& list, float dt) {
+template <class T> void advanceAll(std::vector<core::Ref<T>>& list, float dt) {
     // Events may activate or deactivate players: walk a snapshot and re-check each one.
     const auto snapshot = list;
     for (const auto& r : snapshot)
         if (T* t = r.get(); t && t->isActiveAndEnabled()) t->advance(dt);
-    std::erase_if(list, [](const Ref<T>& r) { return !r.get(); });
+    std::erase_if(list, [](const core::Ref<T>& r) { return !r.get(); });
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // AnimationSystem: the per-World service that advances every active clip player and animator in
 // frame step 6 (after routines, before late updates), in the order they became active.
 
-#include "core/Ref.hpp"
-#include "core/Service.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/Service.hpp"
 
 #include <vector>
 
@@ -12,9 +12,9 @@ namespace hm::anim {
 class ClipPlayer;
 class Animator;
 
-class AnimationSystem : public Service {
+class AnimationSystem : public core::Service {
 public:
-    explicit AnimationSystem(World& /*world*/) {}
+    explicit AnimationSystem(core::World& /*world*/) {}
 
     void animate(float dt) override;
 
@@ -29,8 +29,8 @@ public:
     std::size_t animatorCount() const;
 
 private:
-    std::vector<Ref<ClipPlayer>> players_;
-    std::vector<Ref<Animator>> animators_;
+    std::vector<core::Ref<ClipPlayer>> players_;
+    std::vector<core::Ref<Animator>> animators_;
 };
 
 } // namespace hm::anim

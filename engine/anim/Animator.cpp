@@ -1,8 +1,9 @@
-#include "anim/Animator.hpp"
+#include "engine/anim/Animator.hpp"
 
-#include "anim/AnimationSystem.hpp"
-#include "anim/Timeline.hpp"
-#include "core/World.hpp"
+#include "engine/anim/AnimationSystem.hpp"
+#include "engine/anim/Timeline.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
 
 #include <cmath>
 
@@ -110,7 +111,7 @@ Animator::Animator() {
 }
 
 Animator::Animator(const Animator& other)
-    : Behaviour(other), controller(other.controller), speed(other.speed) {
+    : core::Behaviour(other), controller(other.controller), speed(other.speed) {
     setHooks(None);
 }
 
@@ -428,7 +429,7 @@ void Animator::advance(float dt) {
         startTransition(static_cast<int>(li), to, chosen->duration, chosen->offset);
     }
 
-    Ref<Component> self(this);
+    core::Ref<core::Component> self(this);
     for (const auto& p : events) {
         if (!self.get() || !isLive()) break;
         detail::fireEvent(object(), p.clip, *p.event);

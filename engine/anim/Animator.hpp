@@ -27,8 +27,8 @@
 //   layer -1 = the first layer that has the state; normalizedTime = kKeepTime starts from 0,
 //   or leaves the time alone when that state is already current.
 
-#include "anim/AnimationClip.hpp"
-#include "core/Behaviour.hpp"
+#include "engine/anim/AnimationClip.hpp"
+#include "engine/core/Behaviour.hpp"
 
 #include <limits>
 #include <memory>
@@ -100,14 +100,14 @@ struct AnimatorLayer {
 };
 
 /// A controller asset ("controller:Name" in scene files).
-class AnimatorController : public Asset {
+class AnimatorController : public core::Asset {
     HM_ASSET(AnimatorController)
 public:
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorLayer> layers;
 };
 
-class Animator : public Behaviour {
+class Animator : public core::Behaviour {
     HM_COMPONENT(Animator)
 public:
     Animator();

@@ -1,8 +1,9 @@
-#include "anim/ClipPlayer.hpp"
+#include "engine/anim/ClipPlayer.hpp"
 
-#include "anim/AnimationSystem.hpp"
-#include "anim/Timeline.hpp"
-#include "core/World.hpp"
+#include "engine/anim/AnimationSystem.hpp"
+#include "engine/anim/Timeline.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -62,23 +63,23 @@ void ClipState::halt() {
     fromStart_ = false;
 }
 
-void ClipState::addMixingTransform(Transform& bone, bool recursive) {
+void ClipState::addMixingTransform(core::Transform& bone, bool recursive) {
     for (auto& m : mixing_)
         if (m.bone.get() == &bone) {
             m.recursive = recursive;
             return;
         }
-    mixing_.push_back({Ref<Transform>(bone), recursive});
+    mixing_.push_back({core::Ref<core::Transform>(bone), recursive});
 }
 
-void ClipState::removeMixingTransform(Transform& bone) {
+void ClipState::removeMixingTransform(core::Transform& bone) {
     std::erase_if(mixing_, [&](const Mixing& m) { return m.bone.get() == &bone; });
 }
 
-bool ClipState::affects(const Transform& bone) const {
+bool ClipState::affects(const core::Transform& bone) const {
     bool any = false;
     for (const auto& m : mixing_) {
-        const Transform* t = m.bone.get();
+        const core::Transform* t = m.bone.get();
         if (!t) continue;
         any = true;
         if (t == &bone) return true;
@@ -106,7 +107,8 @@ ClipPlayer::ClipPlayer() {
 }
 
 ClipPlayer::ClipPlayer(const ClipPlayer& other)
-    : Behaviour(other), clips(other.clips), clip(other.clip), playAutomatically(other.playAutomatically) {
+    : core::Behaviour(other), clips(other.clips), clip(other.clip),
+      playAutomatically(other.playAutomatically) {
     setHooks(None);
 }
 
@@ -245,7 +247,7 @@ bool ClipPlayer::isPlaying() const {
     return false;
 }
 
-void ClipPlayer::addMixingTransform(std::string_view name, Transform& bone, bool recursive) {
+void ClipPlayer::addMixingTransform(std::string_view name, core::Transform& bone, bool recursive) {
     if (ClipState* s = findOrWarn(name, "ClipPlayer.addMixingTransform"))
         s->addMixingTransform(bone, recursive);
 }
@@ -254,7 +256,7 @@ void ClipPlayer::advance(float dt) {
     ensureStates();
     if (!(dt >= 0.0f)) dt = 0.0f;
     struct Pending {
-        Ref<Component> owner;
+        core::Ref<core::Component> owner;
         std::string clip;
         const AnimationEvent* event;
         std::shared_ptr<AnimationClip> keepAlive;
@@ -287,7 +289,7 @@ void ClipPlayer::advance(float dt) {
         }
         if (!s.clip_->events.empty())
             for (const AnimationEvent* e : detail::eventsPassed(*s.clip_, s.wrapMode_, t0, t1, s.fromStart_))
-                events.push_back({Ref<Component>(this), s.name_, e, s.clip_});
+                events.push_back({core::Ref<core::Component>(this), s.name_, e, s.clip_});
         s.time_ = t1;
         s.fromStart_ = false;
     }
@@ -305,8 +307,8 @@ void ClipPlayer::advance(float dt) {
                      [](const ClipState* a, const ClipState* b) { return a->layer_ < b->layer_; });
     for (ClipState* s : writers) {
         for (const AnimationCurve& curve : s->clip_->curves) {
-            SceneObject* target = curve.path.empty() ? &object() : object().findChild(curve.path);
-            Component* comp = target ? target->findComponentByTypeName(curve.component) : nullptr;
+            core::SceneObject* target = curve.path.empty() ? &object() : object().findChild(curve.path);
+            core::Component* comp = target ? target->findComponentByTypeName(curve.component) : nullptr;
             const reflect::FieldInfo* field = comp ? comp->typeInfo().findField(curve.field) : nullptr;
             if (!field || field->access.kind != reflect::Kind::Float) {
                 if (!s->warnedCurve_ && isLive())
@@ -316,7 +318,11 @@ void ClipPlayer::advance(float dt) {
                 s->warnedCurve_ = true;
                 continue;
             }
-            *static_cast<float*>(field->address(static_cast<void*>(comp))) = curve.evaluate(s->localTime());
+            const float value = curve.evaluate(s->localTime());
+            if (field->set)
+                field->set(static_cast<void*>(comp), &value);
+            else
+                *static_cast<float*>(field->address(static_cast<void*>(comp))) = value;
         }
     }
 

@@ -32,10 +32,10 @@
 // - Mixing transforms restrict which bones a clip drives (upper-body layers). Headless, they
 //   are recorded and answered by affects(); with none the clip drives the whole object.
 
-#include "anim/AnimationClip.hpp"
-#include "core/Behaviour.hpp"
-#include "core/Ref.hpp"
-#include "core/Transform.hpp"
+#include "engine/anim/AnimationClip.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/Transform.hpp"
 
 #include <limits>
 #include <memory>
@@ -52,7 +52,7 @@ class ClipPlayer;
 class ClipState {
 public:
     struct Mixing {
-        Ref<Transform> bone;
+        core::Ref<core::Transform> bone;
         bool recursive = true;
     };
 
@@ -93,12 +93,12 @@ public:
     void setEnabled(bool enabled);
 
     /// Restricts this clip to `bone` (and its descendants when `recursive`).
-    void addMixingTransform(Transform& bone, bool recursive = true);
-    void removeMixingTransform(Transform& bone);
+    void addMixingTransform(core::Transform& bone, bool recursive = true);
+    void removeMixingTransform(core::Transform& bone);
     const std::vector<Mixing>& mixingTransforms() const { return mixing_; }
     /// True when this clip drives `bone`: no mixing transforms, or `bone` is one of them, or
     /// below a recursive one.
-    bool affects(const Transform& bone) const;
+    bool affects(const core::Transform& bone) const;
 
 private:
     friend class ClipPlayer;
@@ -121,7 +121,7 @@ private:
     std::vector<Mixing> mixing_;
 };
 
-class ClipPlayer : public Behaviour {
+class ClipPlayer : public core::Behaviour {
     HM_COMPONENT(ClipPlayer)
 public:
     ClipPlayer();
@@ -167,7 +167,7 @@ public:
     /// True while any clip plays.
     bool isPlaying() const;
     /// Restricts clip `name` to `bone` (and its descendants when `recursive`).
-    void addMixingTransform(std::string_view name, Transform& bone, bool recursive = true);
+    void addMixingTransform(std::string_view name, core::Transform& bone, bool recursive = true);
 
     /// Advances every playing clip by `dt` seconds, fires events and writes curves. Called by
     /// the AnimationSystem in frame step 6; tests may call it directly. [Limit: dt >= 0]

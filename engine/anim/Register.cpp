@@ -1,7 +1,7 @@
-#include "anim/Register.hpp"
+#include "engine/anim/Register.hpp"
 
-#include "anim/Animator.hpp"
-#include "anim/ClipPlayer.hpp"
+#include "engine/anim/Animator.hpp"
+#include "engine/anim/ClipPlayer.hpp"
 
 namespace hm::anim {
 

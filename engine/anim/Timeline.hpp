@@ -1,7 +1,7 @@
 #pragma once
 // Internal to anim: which events a playhead passes, and calling them on the animated object.
 
-#include "anim/AnimationClip.hpp"
+#include "engine/anim/AnimationClip.hpp"
 
 #include <vector>
 
@@ -17,6 +17,6 @@ std::vector<const AnimationEvent*> eventsPassed(const AnimationClip& clip, WrapM
 float wrapTime(float time, float length, WrapMode mode);
 
 /// Calls `event` on every component of `object` that has the operation; warns when none has.
-void fireEvent(SceneObject& object, const std::string& clipName, const AnimationEvent& event);
+void fireEvent(core::SceneObject& object, const std::string& clipName, const AnimationEvent& event);
 
 } // namespace hm::anim::detail

@@ -1,6 +1,6 @@
-#include "app/Application.hpp"
+#include "engine/app/Application.hpp"
 
-#include "core/World.hpp"
+#include "engine/core/World.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +13,7 @@
 #define HM_PROJECT_VERSION "0.0"
 #endif
 
-namespace hm {
+namespace hm::app {
 
 namespace {
 
@@ -46,7 +46,7 @@ const std::array<std::string_view, Application::kQualityLevels>& Application::qu
     return names;
 }
 
-Application::Application(World& world)
+Application::Application(core::World& world)
     : world_(world), version_(HM_PROJECT_VERSION), shadowDistance_(kShadowDistances[kQualityLevels - 1]) {}
 
 void Application::setQualityLevel(int level, bool /*applyExpensiveChanges*/) {
@@ -82,11 +82,11 @@ void Application::openURL(const std::string& url) {
     openedUrls_.push_back(url);
 }
 
-Result<void> Application::setDataDirectory(const std::string& dir) {
+core::Result<void> Application::setDataDirectory(const std::string& dir) {
     namespace fs = std::filesystem;
     const fs::path file = fs::path(dir) / "device-id";
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return fail("Device identifier: \"" + dir + "\" is not a folder");
+    if (!fs::is_directory(dir, ec)) return core::fail("Device identifier: \"" + dir + "\" is not a folder");
     {
         std::ifstream in(file);
         std::string stored;
@@ -103,10 +103,10 @@ Result<void> Application::setDataDirectory(const std::string& dir) {
         std::ofstream out(tmp, std::ios::trunc);
         out << id << "\n";
         out.flush();
-        if (!out) return fail("Device identifier: cannot write \"" + tmp.string() + "\"");
+        if (!out) return core::fail("Device identifier: cannot write \"" + tmp.string() + "\"");
     }
     fs::rename(tmp, file, ec);
-    if (ec) return fail("Device identifier: cannot store \"" + file.string() + "\": " + ec.message());
+    if (ec) return core::fail("Device identifier: cannot store \"" + file.string() + "\": " + ec.message());
     deviceId_ = id;
     return {};
 }
@@ -116,4 +116,4 @@ const std::string& Application::deviceUniqueIdentifier() {
     return deviceId_;
 }
 
-} // namespace hm
+} // namespace hm::app

@@ -6,19 +6,21 @@
 // front end reads openedUrls() and hands new ones to the desktop). quit() raises a flag that the
 // run loop of the `hollowmere` command checks after each frame.
 
-#include "core/Result.hpp"
-#include "core/Service.hpp"
+#include "engine/core/Result.hpp"
+#include "engine/core/Service.hpp"
 
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace hm {
-
+namespace hm::core {
 class World;
+} // namespace hm::core
 
-class Application : public Service {
+namespace hm::app {
+
+class Application : public core::Service {
 public:
     /// Number of graphics quality levels; indices run 0..kQualityLevels-1.
     static constexpr int kQualityLevels = 6;
@@ -27,7 +29,7 @@ public:
 
     enum class CursorLock { None, Locked, Confined };
 
-    explicit Application(World& world);
+    explicit Application(core::World& world);
 
     /// The application version string (the project version unless set).
     const std::string& version() const { return version_; }
@@ -56,7 +58,7 @@ public:
 
     /// Folder where the device identifier is kept (usually the prefs file's folder). Reads the
     /// identifier stored there, or creates and stores a new one.
-    Result<void> setDataDirectory(const std::string& dir);
+    core::Result<void> setDataDirectory(const std::string& dir);
     /// A stable identifier of this device: 32 lower-case hex digits. With a data directory it is
     /// generated once and kept in "<dir>/device-id"; without one it is generated per World.
     const std::string& deviceUniqueIdentifier();
@@ -69,7 +71,7 @@ public:
     void setCursorVisible(bool visible) { cursorVisible_ = visible; }
 
 private:
-    World& world_;
+    core::World& world_;
     std::string version_;
     int quality_ = kQualityLevels - 1;
     float shadowDistance_;
@@ -80,4 +82,4 @@ private:
     bool cursorVisible_ = true;
 };
 
-} // namespace hm
+} // namespace hm::app

@@ -1,4 +1,4 @@
-#include "app/Register.hpp"
+#include "engine/app/Register.hpp"
 
 namespace hm::app {
 

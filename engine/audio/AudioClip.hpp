@@ -3,16 +3,16 @@
 // hears every play, one-shot, pause and stop. Headless (the default) the mixer only records,
 // so tests assert on the sounds a scene made; a device output can listen to the same events.
 
-#include "core/Asset.hpp"
-#include "core/Component.hpp"
-#include "core/SceneObject.hpp"
+#include "engine/core/Asset.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/SceneObject.hpp"
 
 #include <string>
 
 namespace hm::audio {
 
 /// A sound asset ("audio:Name" in scene files); `name` is the text after "audio:".
-class AudioClip : public Asset {
+class AudioClip : public core::Asset {
     HM_ASSET(AudioClip)
 public:
     /// Seconds of sound at pitch 1. [Limit: >= 0]

@@ -1,7 +1,7 @@
-#include "audio/AudioMixer.hpp"
+#include "engine/audio/AudioMixer.hpp"
 
-#include "audio/AudioSource.hpp"
-#include "core/World.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/core/World.hpp"
 
 #include <algorithm>
 
@@ -28,7 +28,7 @@ void AudioMixer::startedPlaying(AudioSource& source) {
 }
 
 void AudioMixer::endFrame() {
-    std::vector<Ref<AudioSource>> still;
+    std::vector<core::Ref<AudioSource>> still;
     for (const auto& r : playing_) {
         AudioSource* s = r.get();
         if (!s || !s->playing_) continue;
@@ -48,7 +48,7 @@ void AudioMixer::endFrame() {
 
 std::size_t AudioMixer::playingCount() const {
     return std::count_if(playing_.begin(), playing_.end(),
-                         [](const Ref<AudioSource>& r) { return r.get() && r->isPlaying(); });
+                         [](const core::Ref<AudioSource>& r) { return r.get() && r->isPlaying(); });
 }
 
 namespace {

@@ -4,8 +4,8 @@
 // so tests can assert on what was heard, and handed to any output added with addOutput() (a
 // device backend for the window build).
 
-#include "core/Ref.hpp"
-#include "core/Service.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/Service.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -34,17 +34,17 @@ struct AudioEvent {
     float volumeScale = 1.0f;
     bool loop = false;
     float pitch = 1.0f;
-    Ref<AudioSource> sourceRef;
+    core::Ref<AudioSource> sourceRef;
 
     /// volume × volumeScale.
     float loudness() const { return volume * volumeScale; }
 };
 
-class AudioMixer : public Service {
+class AudioMixer : public core::Service {
 public:
     using Output = std::function<void(const AudioEvent&)>;
 
-    explicit AudioMixer(World& world) : world_(world) {}
+    explicit AudioMixer(core::World& world) : world_(world) {}
 
     /// Every event since the start (or the last clear()), in order.
     const std::vector<AudioEvent>& events() const { return events_; }
@@ -71,10 +71,10 @@ public:
     void startedPlaying(AudioSource& source);
 
 private:
-    World& world_;
+    core::World& world_;
     std::vector<AudioEvent> events_;
     std::vector<Output> outputs_;
-    std::vector<Ref<AudioSource>> playing_;
+    std::vector<core::Ref<AudioSource>> playing_;
 };
 
 } // namespace hm::audio

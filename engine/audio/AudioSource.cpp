@@ -1,7 +1,8 @@
-#include "audio/AudioSource.hpp"
+#include "engine/audio/AudioSource.hpp"
 
-#include "audio/AudioMixer.hpp"
-#include "core/World.hpp"
+#include "engine/audio/AudioMixer.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +45,7 @@ AudioSource::AudioSource() {
 }
 
 AudioSource::AudioSource(const AudioSource& other)
-    : Behaviour(other), clip(other.clip), volume(other.volume), pitch(other.pitch), loop(other.loop),
+    : core::Behaviour(other), clip(other.clip), volume(other.volume), pitch(other.pitch), loop(other.loop),
       playOnAwake(other.playOnAwake), mute(other.mute), maxDistance(other.maxDistance),
       minDistance(other.minDistance), spatialBlend(other.spatialBlend) {
     setHooks(None);

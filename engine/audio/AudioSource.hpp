@@ -15,14 +15,14 @@
 //   each time the source becomes active and enabled.
 // - volume is used clamped to 0..1; the mixer records the clamped value.
 
-#include "audio/AudioClip.hpp"
-#include "core/Behaviour.hpp"
+#include "engine/audio/AudioClip.hpp"
+#include "engine/core/Behaviour.hpp"
 
 #include <memory>
 
 namespace hm::audio {
 
-class AudioSource : public Behaviour {
+class AudioSource : public core::Behaviour {
     HM_COMPONENT(AudioSource)
 public:
     AudioSource();

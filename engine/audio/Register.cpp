@@ -1,6 +1,6 @@
-#include "audio/Register.hpp"
+#include "engine/audio/Register.hpp"
 
-#include "audio/AudioSource.hpp"
+#include "engine/audio/AudioSource.hpp"
 
 namespace hm::audio {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Registers the audio types with a World's type registry.
 
-#include "reflect/Registry.hpp"
+#include "engine/reflect/Registry.hpp"
 
 namespace hm::audio {
 

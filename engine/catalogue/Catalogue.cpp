@@ -1,10 +1,10 @@
-#include "catalogue/Catalogue.hpp"
+#include "engine/catalogue/Catalogue.hpp"
 
-#include "scene/SceneLoader.hpp"
-#include "web/AssetBundle.hpp"
-#include "web/Files.hpp"
-#include "web/Sha256.hpp"
-#include "web/WebService.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "engine/web/AssetBundle.hpp"
+#include "engine/web/Files.hpp"
+#include "engine/web/Sha256.hpp"
+#include "engine/web/WebService.hpp"
 
 #include <cstdlib>
 
@@ -35,10 +35,10 @@ constexpr std::int64_t kMaxCatalogueBytes = 16ll << 20;
 constexpr float kDownloadShare = 0.9f;
 } // namespace
 
-AsyncOperation SceneInstance::activateAsync() const {
+core::AsyncOperation SceneInstance::activateAsync() const {
     if (!activation) {
-        AsyncOperation op;
-        op.complete(OperationStatus::Failed, "no scene was loaded");
+        core::AsyncOperation op;
+        op.complete(core::OperationStatus::Failed, "no scene was loaded");
         return op;
     }
     if (!activation->started) {
@@ -56,7 +56,7 @@ struct Catalogue::Job {
     DownloadHandle download;
     SceneHandle scene;
     UnloadHandle unload;
-    LoadMode mode = LoadMode::Single;
+    core::LoadMode mode = core::LoadMode::Single;
     bool activate = true;
     bool releaseWhenDone = false;
     bool finished = false;
@@ -74,7 +74,7 @@ struct Catalogue::Job {
     };
     std::vector<Part> parts;
     std::int64_t total = 0;
-    AsyncOperation sceneOp;
+    core::AsyncOperation sceneOp;
     std::string unloadName;
 
     void setProgress(float percent, std::int64_t totalBytes, std::int64_t doneBytes) {
@@ -88,7 +88,7 @@ struct Catalogue::Job {
         apply(scene);
     }
 
-    void complete(OperationStatus status, std::string error) {
+    void complete(core::OperationStatus status, std::string error) {
         finished = true;
         switch (kind) {
         case kSize:
@@ -112,7 +112,7 @@ struct Catalogue::Job {
     }
 };
 
-Catalogue::Catalogue(World& world)
+Catalogue::Catalogue(core::World& world)
     : world_(world), catalogueLocation_(std::string(kLoadPathPlaceholder) + "/catalogue.json"),
       cacheFolder_(defaultCacheFolder()) {}
 
@@ -185,7 +185,8 @@ DownloadHandle Catalogue::downloadDependencies(std::string key, bool releaseWhen
     return job.download;
 }
 
-SceneHandle Catalogue::loadScene(std::string key, LoadMode mode, bool activateOnLoad, int /*priority*/) {
+SceneHandle Catalogue::loadScene(std::string key, core::LoadMode mode, bool activateOnLoad,
+                                 int /*priority*/) {
     Job& job = addJob(kLoad, std::move(key));
     job.scene = SceneHandle::create();
     job.mode = mode;
@@ -193,8 +194,8 @@ SceneHandle Catalogue::loadScene(std::string key, LoadMode mode, bool activateOn
     return job.scene;
 }
 
-SceneHandle Catalogue::loadScene(const CatalogueReference& reference, LoadMode mode, bool activateOnLoad,
-                                 int priority) {
+SceneHandle Catalogue::loadScene(const CatalogueReference& reference, core::LoadMode mode,
+                                 bool activateOnLoad, int priority) {
     return loadScene(reference.key(), mode, activateOnLoad, priority);
 }
 
@@ -204,13 +205,13 @@ UnloadHandle Catalogue::unloadScene(const SceneHandle& scene, bool releaseWhenDo
     job->unload = UnloadHandle::create();
     job->releaseWhenDone = releaseWhenDone;
     UnloadHandle handle = job->unload;
-    if (!scene.valid() || scene.status() != OperationStatus::Succeeded) {
-        job->complete(OperationStatus::Failed, "only a scene that finished loading can be unloaded");
+    if (!scene.valid() || scene.status() != core::OperationStatus::Succeeded) {
+        job->complete(core::OperationStatus::Failed, "only a scene that finished loading can be unloaded");
         return handle;
     }
     job->unloadName = scene.result().name;
     if (!world_.unloadScene(job->unloadName)) {
-        job->complete(OperationStatus::Failed, "scene '" + job->unloadName + "' is not open");
+        job->complete(core::OperationStatus::Failed, "scene '" + job->unloadName + "' is not open");
         return handle;
     }
     job->phase = Job::Phase::WaitUnload;
@@ -290,14 +291,14 @@ void Catalogue::endFrame() {
     for (std::size_t i = 0; i < jobs_.size(); ++i) {
         Job& job = *jobs_[i];
         if (job.finished || job.phase != Job::Phase::WaitUnload) continue;
-        if (!world_.findScene(job.unloadName)) job.complete(OperationStatus::Succeeded, {});
+        if (!world_.findScene(job.unloadName)) job.complete(core::OperationStatus::Succeeded, {});
         any = true;
     }
     if (any) std::erase_if(jobs_, [](const std::unique_ptr<Job>& j) { return j->finished; });
 }
 
 void Catalogue::failJob(Job& job, std::string error) {
-    job.complete(OperationStatus::Failed, std::move(error));
+    job.complete(core::OperationStatus::Failed, std::move(error));
 }
 
 bool Catalogue::step(Job& job) {
@@ -333,7 +334,7 @@ bool Catalogue::step(Job& job) {
             for (const auto* b : *bundles)
                 if (!isCached(*b)) missing += std::max<std::int64_t>(0, b->size - fileSize(partialPath(*b)));
             job.size.state().result = missing;
-            job.complete(OperationStatus::Succeeded, {});
+            job.complete(core::OperationStatus::Succeeded, {});
             return true;
         }
         if (job.kind == kClear) {
@@ -349,7 +350,7 @@ bool Catalogue::step(Job& job) {
                 fs::remove(partialPath(*b), ec);
             }
             job.clear.state().result = all;
-            job.complete(OperationStatus::Succeeded, {});
+            job.complete(core::OperationStatus::Succeeded, {});
             return true;
         }
         // Download (and load): join or start the transfer of every bundle not cached yet.
@@ -396,8 +397,8 @@ bool Catalogue::step(Job& job) {
         job.setProgress(kDownloadShare + (1.0f - kDownloadShare) * job.sceneOp.progress(), job.total,
                         job.scene.state().download.downloadedBytes);
         if (!job.sceneOp.isDone()) return false;
-        if (job.sceneOp.status() == OperationStatus::Succeeded)
-            job.complete(OperationStatus::Succeeded, {});
+        if (job.sceneOp.status() == core::OperationStatus::Succeeded)
+            job.complete(core::OperationStatus::Succeeded, {});
         else
             failJob(job, job.sceneOp.error());
         return true;
@@ -435,7 +436,7 @@ bool Catalogue::stepDownloads(Job& job) {
         return true;
     }
     if (job.kind == kDownload) {
-        job.complete(OperationStatus::Succeeded, {});
+        job.complete(core::OperationStatus::Succeeded, {});
         return true;
     }
     job.phase = Job::Phase::Scene;
@@ -498,7 +499,7 @@ bool Catalogue::startScene(Job& job) {
     activation->mode = job.mode;
     job.scene.state().result = SceneInstance{job.entry->scene, activation};
     if (!job.activate) {
-        job.complete(OperationStatus::Succeeded, {});
+        job.complete(core::OperationStatus::Succeeded, {});
         return true;
     }
     activation->started = true;
@@ -507,10 +508,12 @@ bool Catalogue::startScene(Job& job) {
     return false;
 }
 
-Result<void> Catalogue::addSceneDocument(const EntryInfo& entry, std::string json, const std::string& label) {
+core::Result<void> Catalogue::addSceneDocument(const EntryInfo& entry, std::string json,
+                                               const std::string& label) {
     if (sink_) return sink_(entry.scene, std::move(json), label);
     auto* factory = dynamic_cast<scene::JsonSceneFactory*>(world_.sceneFactory());
-    if (!factory) return fail("no scene factory takes content scenes (install a scene::JsonSceneFactory)");
+    if (!factory)
+        return core::fail("no scene factory takes content scenes (install a scene::JsonSceneFactory)");
     factory->addDocument(entry.scene, std::move(json), label);
     return {};
 }

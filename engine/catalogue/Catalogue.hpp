@@ -25,12 +25,12 @@
 // Downloads run on the web service's worker threads; every handle changes and every callback
 // runs on the main thread, at the start of a frame (or at its end, for unloads).
 
-#include "catalogue/CatalogueData.hpp"
-#include "catalogue/CatalogueReference.hpp"
-#include "catalogue/Handle.hpp"
-#include "core/AsyncOperation.hpp"
-#include "core/Service.hpp"
-#include "core/World.hpp"
+#include "engine/catalogue/CatalogueData.hpp"
+#include "engine/catalogue/CatalogueReference.hpp"
+#include "engine/catalogue/Handle.hpp"
+#include "engine/core/AsyncOperation.hpp"
+#include "engine/core/Service.hpp"
+#include "engine/core/World.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -52,19 +52,19 @@ namespace hm::catalogue {
 /// activate-on-load false.
 struct SceneInstance {
     struct Activation {
-        World* world = nullptr;
+        core::World* world = nullptr;
         std::string name;
-        LoadMode mode = LoadMode::Single;
+        core::LoadMode mode = core::LoadMode::Single;
         bool started = false;
-        AsyncOperation op;
+        core::AsyncOperation op;
     };
     /// The loaded scene's name.
     std::string name;
     /// The open scene of that name, or null (not activated yet, or unloaded since).
-    Scene* scene() const { return activation ? activation->world->findScene(name) : nullptr; }
+    core::Scene* scene() const { return activation ? activation->world->findScene(name) : nullptr; }
     /// Opens a scene loaded with activate-on-load false (once; later calls return the same
     /// operation). For a scene that is already active, a completed operation.
-    AsyncOperation activateAsync() const;
+    core::AsyncOperation activateAsync() const;
     std::shared_ptr<Activation> activation;
 };
 
@@ -74,14 +74,14 @@ using ClearHandle = Handle<bool>;
 using SceneHandle = Handle<SceneInstance>;
 using UnloadHandle = Handle<std::monostate>;
 
-class Catalogue : public Service {
+class Catalogue : public core::Service {
 public:
     /// Hands a scene document from a bundle to whatever builds scenes by name. The default uses
     /// the World's scene factory when it is a scene::JsonSceneFactory.
-    using SceneDocumentSink =
-        std::function<Result<void>(const std::string& name, std::string json, const std::string& label)>;
+    using SceneDocumentSink = std::function<core::Result<void>(const std::string& name, std::string json,
+                                                               const std::string& label)>;
 
-    explicit Catalogue(World& world);
+    explicit Catalogue(core::World& world);
     ~Catalogue() override;
 
     // ---- settings ----------------------------------------------------------------------
@@ -111,9 +111,9 @@ public:
     /// Downloads what the scene at `key` needs and loads it (Single replaces every open scene).
     /// With `activateOnLoad` false the scene opens only on result().activateAsync().
     /// `priority` is accepted for callers that pass one; loads run in request order.
-    SceneHandle loadScene(std::string key, LoadMode mode = LoadMode::Single, bool activateOnLoad = true,
-                          int priority = 100);
-    SceneHandle loadScene(const CatalogueReference& reference, LoadMode mode = LoadMode::Single,
+    SceneHandle loadScene(std::string key, core::LoadMode mode = core::LoadMode::Single,
+                          bool activateOnLoad = true, int priority = 100);
+    SceneHandle loadScene(const CatalogueReference& reference, core::LoadMode mode = core::LoadMode::Single,
                           bool activateOnLoad = true, int priority = 100);
     /// Closes a scene loaded through loadScene (at the end of the frame).
     UnloadHandle unloadScene(const SceneHandle& scene, bool releaseWhenDone = true);
@@ -143,9 +143,9 @@ private:
     bool startScene(Job& job);
     void storeFinished(const BundleInfo& bundle);
     void failJob(Job& job, std::string error);
-    Result<void> addSceneDocument(const EntryInfo& entry, std::string json, const std::string& label);
+    core::Result<void> addSceneDocument(const EntryInfo& entry, std::string json, const std::string& label);
 
-    World& world_;
+    core::World& world_;
     std::string loadPath_;
     std::string catalogueLocation_;
     std::filesystem::path cacheFolder_;

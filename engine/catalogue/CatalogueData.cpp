@@ -1,7 +1,7 @@
-#include "catalogue/CatalogueData.hpp"
+#include "engine/catalogue/CatalogueData.hpp"
 
-#include "web/Files.hpp"
-#include "web/Sha256.hpp"
+#include "engine/web/Files.hpp"
+#include "engine/web/Sha256.hpp"
 
 #include <nlohmann/json.hpp>
 #include <set>
@@ -80,9 +80,10 @@ std::vector<const EntryInfo*> CatalogueData::entriesFor(std::string_view key) co
     return out;
 }
 
-Result<std::vector<const BundleInfo*>> CatalogueData::bundlesFor(std::string_view key) const {
+core::Result<std::vector<const BundleInfo*>> CatalogueData::bundlesFor(std::string_view key) const {
     const auto found = entriesFor(key);
-    if (found.empty()) return fail("the content catalogue has no entry or label '" + std::string(key) + "'");
+    if (found.empty())
+        return core::fail("the content catalogue has no entry or label '" + std::string(key) + "'");
     std::set<std::string> wanted;
     for (const auto* e : found) {
         wanted.insert(e->bundle);
@@ -115,10 +116,10 @@ std::string CatalogueData::toJson() const {
     return doc.dump(2) + "\n";
 }
 
-Result<CatalogueData> parseCatalogue(std::string_view text, std::string_view label) {
+core::Result<CatalogueData> parseCatalogue(std::string_view text, std::string_view label) {
     const std::string file(label);
     json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return fail(file + ": /: not valid JSON");
+    if (doc.is_discarded()) return core::fail(file + ": /: not valid JSON");
     try {
         if (!doc.is_object()) throw Invalid{"", "expected an object"};
         checkKeys(doc, {"format", "bundles", "entries"}, "");
@@ -190,19 +191,19 @@ Result<CatalogueData> parseCatalogue(std::string_view text, std::string_view lab
         }
         return out;
     } catch (const Invalid& bad) {
-        return fail(file + ": " + (bad.path.empty() ? "/" : bad.path) + ": " + bad.reason);
+        return core::fail(file + ": " + (bad.path.empty() ? "/" : bad.path) + ": " + bad.reason);
     }
 }
 
-Result<std::string> resolveLocation(std::string_view location, std::string_view loadPath) {
+core::Result<std::string> resolveLocation(std::string_view location, std::string_view loadPath) {
     std::string out;
     std::size_t start = 0;
     while (true) {
         const std::size_t at = location.find(kLoadPathPlaceholder, start);
         if (at == std::string_view::npos) break;
         if (loadPath.empty())
-            return fail("NetworkSettings.AddressablesLoadPath is not set, so '" + std::string(location) +
-                        "' can't be resolved");
+            return core::fail("NetworkSettings.AddressablesLoadPath is not set, so '" +
+                              std::string(location) + "' can't be resolved");
         std::string_view base = loadPath;
         while (base.size() > 1 && base.back() == '/')
             base.remove_suffix(1);

@@ -14,7 +14,7 @@
 // A catalogue comes from the network, so everything is validated: a bad one is rejected with
 // "<file>: <JSON path>: <reason>".
 
-#include "core/Result.hpp"
+#include "engine/core/Result.hpp"
 
 #include <cstdint>
 #include <string>
@@ -65,17 +65,17 @@ struct CatalogueData {
     std::vector<const EntryInfo*> entriesFor(std::string_view key) const;
     /// Every bundle the key's entries need (their own and their dependencies), each once, in
     /// catalogue order. Fails for a key that names no entry.
-    Result<std::vector<const BundleInfo*>> bundlesFor(std::string_view key) const;
+    core::Result<std::vector<const BundleInfo*>> bundlesFor(std::string_view key) const;
 
     /// The catalogue as JSON text (what the content tool writes).
     std::string toJson() const;
 };
 
 /// Parses and validates a catalogue. `label` names the file in errors.
-Result<CatalogueData> parseCatalogue(std::string_view json, std::string_view label);
+core::Result<CatalogueData> parseCatalogue(std::string_view json, std::string_view label);
 
 /// `location` with every placeholder replaced by `loadPath` (a trailing '/' of the load path is
 /// dropped). Fails when the location needs the load path and none is set.
-Result<std::string> resolveLocation(std::string_view location, std::string_view loadPath);
+core::Result<std::string> resolveLocation(std::string_view location, std::string_view loadPath);
 
 } // namespace hm::catalogue

@@ -2,14 +2,14 @@
 // CatalogueReference: a scene-set reference to a catalogue entry ("catalogue:Level1" in a
 // scene file). The key is the asset's name.
 
-#include "core/Asset.hpp"
-#include "core/Component.hpp"
+#include "engine/core/Asset.hpp"
+#include "engine/core/Component.hpp"
 
 #include <string>
 
 namespace hm::catalogue {
 
-class CatalogueReference : public Asset {
+class CatalogueReference : public core::Asset {
     HM_ASSET(CatalogueReference)
 public:
     CatalogueReference() = default;

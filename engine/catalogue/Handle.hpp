@@ -3,7 +3,7 @@
 // main thread (at the start of a frame) and callers poll it, register completed callbacks or
 // wait for it from a routine with co_await waitFor(handle).
 
-#include "core/AsyncOperation.hpp"
+#include "engine/core/AsyncOperation.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -33,7 +33,7 @@ namespace detail {
 template <class T> struct HandleState {
     bool done = false;
     bool released = false;
-    OperationStatus status = OperationStatus::None;
+    core::OperationStatus status = core::OperationStatus::None;
     std::string error;
     float percent = 0.0f;
     DownloadStatus download;
@@ -50,7 +50,7 @@ public:
     /// True once the operation has finished, successfully or not.
     bool isDone() const { return state_ && state_->done; }
     /// Succeeded once finished successfully; Failed once finished otherwise; None before.
-    OperationStatus status() const { return state_ ? state_->status : OperationStatus::None; }
+    core::OperationStatus status() const { return state_ ? state_->status : core::OperationStatus::None; }
     /// Overall progress 0..1 (download and, for scene loads, the load itself).
     float percentComplete() const { return state_ ? state_->percent : 0.0f; }
     DownloadStatus downloadStatus() const { return state_ ? state_->download : DownloadStatus{}; }
@@ -78,13 +78,13 @@ public:
     // ---- for the catalogue -------------------------------------------------------------
     static Handle create() { return Handle(std::make_shared<detail::HandleState<T>>()); }
     detail::HandleState<T>& state() const { return *state_; }
-    void complete(OperationStatus status, std::string error = {}) const {
+    void complete(core::OperationStatus status, std::string error = {}) const {
         if (state_->done) return;
         state_->done = true;
         state_->status = status;
         state_->error = std::move(error);
         state_->download.isDone = true;
-        if (status == OperationStatus::Succeeded) state_->percent = 1.0f;
+        if (status == core::OperationStatus::Succeeded) state_->percent = 1.0f;
         auto callbacks = std::move(state_->callbacks);
         for (auto& cb : callbacks)
             cb(*this);

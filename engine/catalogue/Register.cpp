@@ -1,7 +1,7 @@
-#include "catalogue/Register.hpp"
+#include "engine/catalogue/Register.hpp"
 
-#include "catalogue/CatalogueReference.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/catalogue/CatalogueReference.hpp"
+#include "engine/core/Reflection.hpp"
 
 namespace hm::catalogue {
 

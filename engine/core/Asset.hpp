@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-namespace hm {
-
-namespace reflect {
+namespace hm::reflect {
 struct TypeInfo;
-}
+} // namespace hm::reflect
+
+namespace hm::core {
 
 class Asset {
 public:
@@ -23,4 +23,4 @@ public:
 
 template <class T> using AssetRef = std::shared_ptr<T>;
 
-} // namespace hm
+} // namespace hm::core

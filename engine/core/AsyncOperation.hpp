@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace hm {
+namespace hm::core {
 
 enum class OperationStatus { None, Succeeded, Failed };
 
@@ -58,4 +58,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-} // namespace hm
+} // namespace hm::core

@@ -1,11 +1,11 @@
-#include "core/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
-#include "core/SceneObject.hpp"
-#include "core/World.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/World.hpp"
 
 #include <algorithm>
 
-namespace hm {
+namespace hm::core {
 
 Behaviour::Behaviour(const Behaviour& other)
     : Component(other), enabled_(other.enabled_), hooks_(other.hooks_) {}
@@ -101,4 +101,4 @@ void Behaviour::sweepRoutines() {
     std::erase_if(routines_->list, [](const auto& r) { return r->cancelled || r->routine.finished(); });
 }
 
-} // namespace hm
+} // namespace hm::core

@@ -26,17 +26,19 @@
 // creation order. Trigger and collision hooks reach every behaviour on the object, enabled or
 // not. Hooks run on the main thread only.
 
-#include "core/Component.hpp"
-#include "core/Routine.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Routine.hpp"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-namespace hm {
-
+namespace hm::physics {
 class Collider;
 struct Collision;
+} // namespace hm::physics
+
+namespace hm::core {
 
 class Behaviour : public Component {
 public:
@@ -69,10 +71,10 @@ public:
     virtual void onUpdate() {}
     virtual void onLateUpdate() {}
     virtual void onPhysicsStep() {}
-    virtual void onTriggerEnter(Collider& /*other*/) {}
-    virtual void onTriggerStay(Collider& /*other*/) {}
-    virtual void onTriggerExit(Collider& /*other*/) {}
-    virtual void onCollisionEnter(const Collision& /*collision*/) {}
+    virtual void onTriggerEnter(physics::Collider& /*other*/) {}
+    virtual void onTriggerStay(physics::Collider& /*other*/) {}
+    virtual void onTriggerExit(physics::Collider& /*other*/) {}
+    virtual void onCollisionEnter(const physics::Collision& /*collision*/) {}
     virtual void onDestroy() {}
 
     unsigned hooks() const { return hooks_; }
@@ -115,4 +117,4 @@ private:
     std::unique_ptr<Routines> routines_;
 };
 
-} // namespace hm
+} // namespace hm::core

@@ -1,12 +1,14 @@
-#include "core/Component.hpp"
+#include "engine/core/Component.hpp"
 
-#include "core/Scene.hpp"
-#include "core/SceneObject.hpp"
-#include "core/World.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/World.hpp"
+#include "engine/reflect/TypeInfo.hpp"
 
 #include <cassert>
+#include <sstream>
 
-namespace hm {
+namespace hm::core {
 
 Transform& Component::transform() const {
     return object_->transform();
@@ -22,4 +24,16 @@ bool Component::isLive() const {
     return object_ && object_->isLive();
 }
 
-} // namespace hm
+bool Component::acceptsValue(std::string_view field, double value) const {
+    const reflect::FieldInfo* f = typeInfo().findField(field);
+    if (!f || !f->range || f->range->contains(value)) return true;
+    if (isLive()) {
+        std::ostringstream v;
+        v << value;
+        world().log().warning(typeInfo().name + "." + f->name + " on '" + object().name() + "': " + v.str() +
+                              " is out of range " + f->describeRange() + "; kept the old value");
+    }
+    return false;
+}
+
+} // namespace hm::core

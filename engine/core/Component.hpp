@@ -1,17 +1,17 @@
 #pragma once
 // Component: a piece of data or behaviour attached to a SceneObject. Every component type is
-// reflected (reflect/TypeInfo.hpp) so scene files can create it and spawning can copy it; the
+// reflected (engine/reflect/TypeInfo.hpp) so scene files can create it and spawning can copy it; the
 // HM_COMPONENT macro declares the two hooks that ties a class to its description.
 
-#include "core/Ref.hpp"
+#include "engine/core/Ref.hpp"
 
 #include <string_view>
 
-namespace hm {
-
-namespace reflect {
+namespace hm::reflect {
 struct TypeInfo;
-}
+} // namespace hm::reflect
+
+namespace hm::core {
 class SceneObject;
 class Transform;
 class World;
@@ -36,6 +36,11 @@ public:
     /// True once the object is in an open scene (not a template, not detached).
     bool isLive() const;
 
+    /// For setters: true when `value` lies in the range this type's reflection gives `field`
+    /// (or it has none). Otherwise logs a warning naming the object, the field and the range
+    /// (when live) and returns false: the setter then keeps the old value.
+    bool acceptsValue(std::string_view field, double value) const;
+
 private:
     friend class SceneObject;
     World* findWorld() const;
@@ -44,7 +49,7 @@ private:
     mutable World* world_ = nullptr;
 };
 
-} // namespace hm
+} // namespace hm::core
 
 /// Put at the top of every component class body; the source file defines staticType().
 #define HM_COMPONENT(T)                                                                                      \

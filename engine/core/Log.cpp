@@ -1,8 +1,8 @@
-#include "core/Log.hpp"
+#include "engine/core/Log.hpp"
 
 #include <algorithm>
 
-namespace hm {
+namespace hm::core {
 
 void Log::write(LogLevel level, std::string_view text) {
     LogLine line{level, std::string(text)};
@@ -31,4 +31,4 @@ Log::Sink Log::streamSink(std::FILE* stream) {
     };
 }
 
-} // namespace hm
+} // namespace hm::core

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace hm {
+namespace hm::core {
 
 enum class LogLevel { Info, Warning, Error };
 
@@ -45,4 +45,4 @@ private:
     std::vector<Sink> sinks_;
 };
 
-} // namespace hm
+} // namespace hm::core

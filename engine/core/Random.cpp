@@ -1,6 +1,6 @@
-#include "core/Random.hpp"
+#include "engine/core/Random.hpp"
 
-namespace hm {
+namespace hm::core {
 
 namespace {
 std::uint64_t splitmix(std::uint64_t& x) {
@@ -50,4 +50,4 @@ float Random::range(float min, float max) {
     return min + (max - min) * value();
 }
 
-} // namespace hm
+} // namespace hm::core

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace hm {
+namespace hm::core {
 
 class Random {
 public:
@@ -24,4 +24,4 @@ private:
     std::uint64_t s_[4]{};
 };
 
-} // namespace hm
+} // namespace hm::core

@@ -6,7 +6,7 @@
 #include <cassert>
 #include <memory>
 
-namespace hm {
+namespace hm::core {
 
 /// Base of everything a Ref can point at. Copies get a fresh identity: a spawned copy of an
 /// object is a different object.
@@ -57,4 +57,4 @@ private:
     std::weak_ptr<char> alive_;
 };
 
-} // namespace hm
+} // namespace hm::core

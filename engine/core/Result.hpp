@@ -7,7 +7,7 @@
 #include <utility>
 #include <variant>
 
-namespace hm {
+namespace hm::core {
 
 /// The reason an operation failed, written for a person to read.
 struct Error {
@@ -66,4 +66,4 @@ inline Error fail(std::string message) {
     return Error{std::move(message)};
 }
 
-} // namespace hm
+} // namespace hm::core

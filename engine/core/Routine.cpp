@@ -1,11 +1,11 @@
-#include "core/Routine.hpp"
+#include "engine/core/Routine.hpp"
 
-#include "core/World.hpp"
+#include "engine/core/World.hpp"
 
 #include <cstdio>
 #include <exception>
 
-namespace hm {
+namespace hm::core {
 
 void Routine::promise_type::unhandled_exception() {
     // Routines are game code on the main thread; an escaped exception is a programmer bug.
@@ -47,4 +47,4 @@ void SecondsAwaiter::await_suspend(Routine::Handle h) const noexcept {
 }
 } // namespace detail
 
-} // namespace hm
+} // namespace hm::core

@@ -20,7 +20,7 @@
 #include <functional>
 #include <utility>
 
-namespace hm {
+namespace hm::core {
 
 class World;
 
@@ -124,4 +124,4 @@ detail::UntilAwaiter waitFor(const Op& op) {
     return {[&op] { return op.isDone(); }};
 }
 
-} // namespace hm
+} // namespace hm::core

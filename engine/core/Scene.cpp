@@ -1,10 +1,10 @@
-#include "core/Scene.hpp"
+#include "engine/core/Scene.hpp"
 
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
 
 #include <algorithm>
 
-namespace hm {
+namespace hm::core {
 
 const reflect::TypeInfo& Template::staticType() {
     static const auto info = reflect::TypeBuilder<Template>("Template").build();
@@ -46,4 +46,4 @@ std::unique_ptr<SceneObject> Scene::detachRoot(SceneObject& root) {
     return owned;
 }
 
-} // namespace hm
+} // namespace hm::core

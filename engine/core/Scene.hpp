@@ -2,8 +2,8 @@
 // Scene: a set of root objects with the assets its file declared. A World has any number of
 // open scenes plus one persistent scene holding objects kept alive across scene loads.
 
-#include "core/Asset.hpp"
-#include "core/SceneObject.hpp"
+#include "engine/core/Asset.hpp"
+#include "engine/core/SceneObject.hpp"
 
 #include <map>
 #include <memory>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace hm {
+namespace hm::core {
 
 class World;
 
@@ -67,4 +67,4 @@ public:
     std::unique_ptr<SceneObject> root;
 };
 
-} // namespace hm
+} // namespace hm::core

@@ -1,14 +1,14 @@
-#include "core/SceneObject.hpp"
+#include "engine/core/SceneObject.hpp"
 
-#include "core/Behaviour.hpp"
-#include "core/Scene.hpp"
-#include "core/World.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/World.hpp"
 
 #include <algorithm>
 #include <cassert>
 
-namespace hm {
+namespace hm::core {
 
 SceneObject::SceneObject(std::string name) : name_(std::move(name)) {
     auto t = std::make_unique<Transform>();
@@ -163,4 +163,4 @@ void SceneObject::setScene(Scene* scene) {
         c->setScene(scene);
 }
 
-} // namespace hm
+} // namespace hm::core

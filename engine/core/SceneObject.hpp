@@ -3,9 +3,9 @@
 // is always its Transform. Objects in an open scene are "live" and get lifecycle hooks; objects
 // of a template (or not yet attached) are inert data until spawned.
 
-#include "core/Component.hpp"
-#include "core/Ref.hpp"
-#include "core/Transform.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/Transform.hpp"
 
 #include <memory>
 #include <span>
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace hm {
+namespace hm::core {
 
 class Scene;
 class World;
@@ -142,4 +142,4 @@ private:
     std::vector<std::unique_ptr<SceneObject>> children_;
 };
 
-} // namespace hm
+} // namespace hm::core

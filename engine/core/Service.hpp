@@ -3,7 +3,7 @@
 // The World creates a service the first time it is asked for it and calls its frame phases in
 // the order services were created. A service is constructed with its World.
 
-namespace hm {
+namespace hm::core {
 
 class Scene;
 class World;
@@ -31,4 +31,4 @@ public:
     virtual void sceneClosing(Scene& /*scene*/) {}
 };
 
-} // namespace hm
+} // namespace hm::core

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace hm {
+namespace hm::core {
 
 struct Time {
     /// Seconds of game time since the world started, including the current frame.
@@ -25,4 +25,4 @@ struct Time {
     bool inPhysicsStep = false;
 };
 
-} // namespace hm
+} // namespace hm::core

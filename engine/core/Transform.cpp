@@ -1,13 +1,13 @@
-#include "core/Transform.hpp"
+#include "engine/core/Transform.hpp"
 
-#include "core/SceneObject.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/SceneObject.hpp"
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
-namespace hm {
+namespace hm::core {
 
 const reflect::TypeInfo& Transform::staticType() {
     static const auto info = reflect::TypeBuilder<Transform>("Transform").build();
@@ -156,4 +156,4 @@ void Transform::translate(const glm::vec3& delta, bool inWorldSpace) {
         setPosition(position() + rotation() * delta);
 }
 
-} // namespace hm
+} // namespace hm::core

@@ -2,12 +2,12 @@
 // Transform: where an object is. Local position, rotation (quaternion) and scale relative to
 // the parent; world values are derived through the parent chain on demand.
 
-#include "core/Component.hpp"
+#include "engine/core/Component.hpp"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-namespace hm {
+namespace hm::core {
 
 class Transform : public Component {
     HM_COMPONENT(Transform)
@@ -59,4 +59,4 @@ public:
     static glm::vec3 toEuler(const glm::quat& q);
 };
 
-} // namespace hm
+} // namespace hm::core

@@ -1,12 +1,12 @@
-#include "core/World.hpp"
+#include "engine/core/World.hpp"
 
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <unordered_map>
 
-namespace hm {
+namespace hm::core {
 
 World::World() : World(Settings{}) {}
 
@@ -532,6 +532,7 @@ void World::remapReferences(SceneObject& copyRoot, const SceneObject& originalRo
                 if (k != reflect::Kind::Object && k != reflect::Kind::Component && k != reflect::Kind::List &&
                     k != reflect::Kind::Struct)
                     continue;
+                if (!f.address) continue;
                 remapField(f.access, f.address(static_cast<void*>(c.get())), map);
             }
         }
@@ -614,4 +615,4 @@ bool World::invoke(Component& target, std::string_view operation, const reflect:
     return true;
 }
 
-} // namespace hm
+} // namespace hm::core

@@ -3,15 +3,15 @@
 // generator, the log, the type registry and the services — and the frame loop (step()).
 // There are no globals: two worlds can run side by side in one process.
 
-#include "core/AsyncOperation.hpp"
-#include "core/Behaviour.hpp"
-#include "core/Log.hpp"
-#include "core/Random.hpp"
-#include "core/Result.hpp"
-#include "core/Scene.hpp"
-#include "core/Service.hpp"
-#include "core/Time.hpp"
-#include "reflect/Registry.hpp"
+#include "engine/core/AsyncOperation.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/core/Result.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/Service.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/reflect/Registry.hpp"
 
 #include <functional>
 #include <glm/glm.hpp>
@@ -23,7 +23,7 @@
 #include <typeindex>
 #include <vector>
 
-namespace hm {
+namespace hm::core {
 
 /// Builds scenes by name or path; the scene module provides the one that reads scene files.
 class SceneFactory {
@@ -207,4 +207,4 @@ private:
     double physicsAccumulator_ = 0.0;
 };
 
-} // namespace hm
+} // namespace hm::core

@@ -1,6 +1,6 @@
-#include "input/Input.hpp"
+#include "engine/input/Input.hpp"
 
-#include "core/World.hpp"
+#include "engine/core/World.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -62,7 +62,7 @@ int countTouches(const std::set<std::string>& levels) {
 
 } // namespace
 
-Input::Input(World& world) : world_(world) {}
+Input::Input(core::World& world) : world_(world) {}
 
 // ---- queries --------------------------------------------------------------------------------
 

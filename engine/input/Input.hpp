@@ -9,8 +9,8 @@
 // (gaze, click, call, look) are handed to handlers registered by name, so the UI and XR layers
 // can act on them without this module knowing either.
 
-#include "core/Service.hpp"
-#include "input/InputScript.hpp"
+#include "engine/core/Service.hpp"
+#include "engine/input/InputScript.hpp"
 
 #include <functional>
 #include <glm/glm.hpp>
@@ -21,18 +21,20 @@
 #include <string_view>
 #include <vector>
 
-namespace hm {
+namespace hm::core {
 class World;
-}
+} // namespace hm::core
+
+namespace hm::input {}
 
 namespace hm::input {
 
 /// A handler for a script verb that is not input state; gets the parsed line.
 using ScriptVerbHandler = std::function<void(const ScriptEvent&)>;
 
-class Input : public Service {
+class Input : public core::Service {
 public:
-    explicit Input(World& world);
+    explicit Input(core::World& world);
 
     // ---- queries (state of the current frame) -------------------------------------------
     /// Value of a named axis; keys bound to "Horizontal"/"Vertical" (A/D, W/S, arrows) add in
@@ -102,7 +104,7 @@ private:
     void applyScriptEvents();
     void applyScriptEvent(const ScriptEvent& e);
 
-    World& world_;
+    core::World& world_;
     std::set<std::string> now_, prev_;
     std::vector<Change> queued_;
     std::map<std::string, float> axesNow_, axesQueued_;

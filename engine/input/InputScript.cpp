@@ -1,4 +1,4 @@
-#include "input/InputScript.hpp"
+#include "engine/input/InputScript.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -18,7 +18,7 @@ std::string lower(std::string_view s) {
 }
 
 // Splits a line into words; "double quotes" keep spaces, # outside quotes ends the line.
-Result<std::vector<std::string>> tokenize(std::string_view line) {
+core::Result<std::vector<std::string>> tokenize(std::string_view line) {
     std::vector<std::string> words;
     std::size_t i = 0;
     while (i < line.size()) {
@@ -30,7 +30,7 @@ Result<std::vector<std::string>> tokenize(std::string_view line) {
         if (c == '#') break;
         if (c == '"') {
             std::size_t end = line.find('"', i + 1);
-            if (end == std::string_view::npos) return fail("unterminated quote");
+            if (end == std::string_view::npos) return core::fail("unterminated quote");
             words.emplace_back(line.substr(i + 1, end - i - 1));
             i = end + 1;
             continue;
@@ -60,27 +60,27 @@ std::optional<ScriptAction> toAction(const std::string& s) {
 }
 
 // Parses the words after TIME; the error says what is wrong (the caller adds the line).
-Result<ScriptEvent> parseEvent(const std::vector<std::string>& w) {
+core::Result<ScriptEvent> parseEvent(const std::vector<std::string>& w) {
     ScriptEvent e;
     e.verbName = lower(w[1]);
     e.args.assign(w.begin() + 2, w.end());
     const std::size_t n = e.args.size();
-    auto want = [&](std::size_t count, const char* usage) -> Result<void> {
-        if (n != count) return fail("'" + e.verbName + "' takes " + usage);
+    auto want = [&](std::size_t count, const char* usage) -> core::Result<void> {
+        if (n != count) return core::fail("'" + e.verbName + "' takes " + usage);
         return {};
     };
     const std::string& v = e.verbName;
     if (v == "axis") {
         e.verb = ScriptVerb::Axis;
-        if (auto r = want(2, "an axis name and a value"); !r) return fail(r.error());
+        if (auto r = want(2, "an axis name and a value"); !r) return core::fail(r.error());
         e.control = e.args[0];
         auto value = toNumber(e.args[1]);
-        if (!value) return fail("axis value '" + e.args[1] + "' is not a number");
+        if (!value) return core::fail("axis value '" + e.args[1] + "' is not a number");
         e.value = static_cast<float>(*value);
     } else if (v == "key" || v == "button") {
         e.verb = v == "key" ? ScriptVerb::Key : ScriptVerb::Button;
         // Both orders read naturally: "key down Escape" and "button Jump tap".
-        if (auto r = want(2, "down, up or tap and a name"); !r) return fail(r.error());
+        if (auto r = want(2, "down, up or tap and a name"); !r) return core::fail(r.error());
         if (auto a = toAction(e.args[0])) {
             e.action = *a;
             e.control = e.args[1];
@@ -88,50 +88,51 @@ Result<ScriptEvent> parseEvent(const std::vector<std::string>& w) {
             e.action = *b;
             e.control = e.args[0];
         } else {
-            return fail("'" + v + "' needs down, up or tap, got '" + e.args[0] + "' '" + e.args[1] + "'");
+            return core::fail("'" + v + "' needs down, up or tap, got '" + e.args[0] + "' '" + e.args[1] +
+                              "'");
         }
-        if (e.control.empty()) return fail("'" + v + "' has an empty name");
+        if (e.control.empty()) return core::fail("'" + v + "' has an empty name");
     } else if (v == "mouse") {
         e.verb = ScriptVerb::Mouse;
-        if (auto r = want(2, "a button 0..2 and down, up or tap"); !r) return fail(r.error());
+        if (auto r = want(2, "a button 0..2 and down, up or tap"); !r) return core::fail(r.error());
         auto b = toNumber(e.args[0]);
         if (!b || *b != std::floor(*b) || *b < 0 || *b > 2)
-            return fail("mouse button '" + e.args[0] + "' is not 0, 1 or 2");
+            return core::fail("mouse button '" + e.args[0] + "' is not 0, 1 or 2");
         e.mouseButton = static_cast<int>(*b);
         e.control = e.args[0];
         auto a = toAction(e.args[1]);
-        if (!a) return fail("mouse needs down, up or tap, got '" + e.args[1] + "'");
+        if (!a) return core::fail("mouse needs down, up or tap, got '" + e.args[1] + "'");
         e.action = *a;
     } else if (v == "gaze") {
         e.verb = ScriptVerb::Gaze;
-        if (auto r = want(1, "an object name or none"); !r) return fail(r.error());
+        if (auto r = want(1, "an object name or none"); !r) return core::fail(r.error());
     } else if (v == "click") {
         e.verb = ScriptVerb::Click;
-        if (auto r = want(1, "an object name"); !r) return fail(r.error());
-        if (e.args[0].empty()) return fail("'click' has an empty object name");
+        if (auto r = want(1, "an object name"); !r) return core::fail(r.error());
+        if (e.args[0].empty()) return core::fail("'click' has an empty object name");
     } else if (v == "call") {
         e.verb = ScriptVerb::Call;
-        if (n < 1 || n > 2) return fail("'call' takes \"Object/Type.method\" and at most one argument");
+        if (n < 1 || n > 2) return core::fail("'call' takes \"Object/Type.method\" and at most one argument");
         const std::string& t = e.args[0];
         auto dot = t.rfind('.');
         auto slash = t.rfind('/', dot == std::string::npos ? std::string::npos : dot);
         if (dot == std::string::npos || slash == std::string::npos || slash == 0 || dot <= slash + 1 ||
             dot + 1 >= t.size())
-            return fail("call target '" + t + "' is not Object/Type.method");
+            return core::fail("call target '" + t + "' is not Object/Type.method");
     } else if (v == "look") {
         e.verb = ScriptVerb::Look;
-        if (auto r = want(3, "three Euler angles in degrees"); !r) return fail(r.error());
+        if (auto r = want(3, "three Euler angles in degrees"); !r) return core::fail(r.error());
         for (const auto& a : e.args)
-            if (!toNumber(a)) return fail("look angle '" + a + "' is not a number");
+            if (!toNumber(a)) return core::fail("look angle '" + a + "' is not a number");
     } else {
-        return fail("unknown verb '" + w[1] + "' (axis, key, button, mouse, gaze, click, call, look)");
+        return core::fail("unknown verb '" + w[1] + "' (axis, key, button, mouse, gaze, click, call, look)");
     }
     return e;
 }
 
 } // namespace
 
-Result<InputScript> InputScript::parse(std::string_view text) {
+core::Result<InputScript> InputScript::parse(std::string_view text) {
     InputScript script;
     int lineNo = 0;
     std::size_t pos = 0;
@@ -143,7 +144,7 @@ Result<InputScript> InputScript::parse(std::string_view text) {
         ++lineNo;
         pos = end + 1;
         auto where = [&](const std::string& why) {
-            return fail("input script line " + std::to_string(lineNo) + ": " + why);
+            return core::fail("input script line " + std::to_string(lineNo) + ": " + why);
         };
 
         auto words = tokenize(line);

@@ -7,7 +7,7 @@
 //   2.0  mouse 0 tap                (tap: down this frame, up the next)
 //   2.5  gaze "Start Button"        handed to the verb's handler (gaze, click, call, look)
 
-#include "core/Result.hpp"
+#include "engine/core/Result.hpp"
 
 #include <string>
 #include <string_view>
@@ -41,7 +41,7 @@ struct ScriptEvent {
 class InputScript {
 public:
     /// Parses a script; the error names the line number and what was wrong with it.
-    static Result<InputScript> parse(std::string_view text);
+    static core::Result<InputScript> parse(std::string_view text);
     /// Events sorted by time (stable: equal times keep their line order).
     const std::vector<ScriptEvent>& events() const { return events_; }
 

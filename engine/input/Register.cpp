@@ -1,4 +1,4 @@
-#include "input/Register.hpp"
+#include "engine/input/Register.hpp"
 
 namespace hm::input {
 void registerTypes(reflect::Registry&) {}

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/SceneObject.hpp"
-#include "reflect/Registry.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/reflect/Registry.hpp"
 
 namespace hm::input {
 /// The input module has no components; kept so every module registers the same way.

@@ -1,14 +1,14 @@
-#include "kit/CameraKit.hpp"
+#include "engine/kit/CameraKit.hpp"
 
-#include "core/Transform.hpp"
-#include "core/World.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/core/World.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
-namespace hm {
+namespace hm::kit {
 
 const reflect::TypeInfo& HeadBob::staticType() {
     static const auto info = reflect::TypeBuilder<HeadBob>("HeadBob")
@@ -38,7 +38,7 @@ const reflect::TypeInfo& FovKick::staticType() {
 
 // ---- head bob ----------------------------------------------------------------------------------
 
-void HeadBob::setup(const Transform& camera, float stepInterval) {
+void HeadBob::setup(const core::Transform& camera, float stepInterval) {
     rest_ = camera.localPosition;
     stepInterval_ = stepInterval;
     cycle_ = 0.0f;
@@ -59,18 +59,18 @@ glm::vec3 HeadBob::doHeadBob(float speed, float dt) {
 
 // ---- jump bob ----------------------------------------------------------------------------------
 
-Routine JumpBob::doBobCycle(const World& world) {
+core::Routine JumpBob::doBobCycle(const core::World& world) {
     const float half = std::max(bobDuration, 1e-4f);
     float t = 0.0f;
     offset_ = 0.0f;
     while (t < half) {
-        co_await waitFrame();
+        co_await core::waitFrame();
         t += world.time().deltaTime;
         offset_ = bobAmount * std::min(t / half, 1.0f);
     }
     t = 0.0f;
     while (t < half) {
-        co_await waitFrame();
+        co_await core::waitFrame();
         t += world.time().deltaTime;
         offset_ = bobAmount * (1.0f - std::min(t / half, 1.0f));
     }
@@ -79,35 +79,35 @@ Routine JumpBob::doBobCycle(const World& world) {
 
 // ---- field-of-view kick --------------------------------------------------------------------------
 
-void FovKick::setup(Camera& camera) {
+void FovKick::setup(render::Camera& camera) {
     camera_ = camera;
     originalFov_ = camera.fieldOfView;
     progress_ = 0.0f;
 }
 
 void FovKick::apply() {
-    if (Camera* cam = camera_.get()) {
+    if (render::Camera* cam = camera_.get()) {
         const float p = progress_ * progress_ * (3.0f - 2.0f * progress_); // ease in and out
         cam->fieldOfView = originalFov_ + fovIncrease * p;
     }
 }
 
-Routine FovKick::fovKickUp(const World& world) {
+core::Routine FovKick::fovKickUp(const core::World& world) {
     const float span = std::max(timeToIncrease, 1e-4f);
     while (progress_ < 1.0f) {
-        co_await waitFrame();
+        co_await core::waitFrame();
         progress_ = std::min(1.0f, progress_ + world.time().deltaTime / span);
         apply();
     }
 }
 
-Routine FovKick::fovKickDown(const World& world) {
+core::Routine FovKick::fovKickDown(const core::World& world) {
     const float span = std::max(timeToDecrease, 1e-4f);
     while (progress_ > 0.0f) {
-        co_await waitFrame();
+        co_await core::waitFrame();
         progress_ = std::max(0.0f, progress_ - world.time().deltaTime / span);
         apply();
     }
 }
 
-} // namespace hm
+} // namespace hm::kit

@@ -7,16 +7,18 @@
 // fields and drives itself: the head bob is a function of the walking speed, the jump bob and
 // the field-of-view kick are routines the owning behaviour starts (so they end with it).
 
-#include "core/Ref.hpp"
-#include "core/Routine.hpp"
-#include "render/Camera.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/render/Camera.hpp"
 
 #include <glm/glm.hpp>
 
-namespace hm {
-
+namespace hm::core {
 class Transform;
 class World;
+} // namespace hm::core
+
+namespace hm::kit {
 
 /// Sways the camera while walking: sideways once per two steps, up and down once per step.
 struct HeadBob {
@@ -30,7 +32,7 @@ struct HeadBob {
     float verticalToHorizontalRatio = 2.0f;
 
     /// Remembers the camera's resting local position and the distance of one step (metres).
-    void setup(const Transform& camera, float stepInterval);
+    void setup(const core::Transform& camera, float stepInterval);
     /// Advances the bob by `speed` (metres per second) over `dt` seconds and returns the camera's
     /// local position: the resting position plus the sway.
     glm::vec3 doHeadBob(float speed, float dt);
@@ -57,7 +59,7 @@ struct JumpBob {
     /// The current dip, metres (subtract it from the camera height). [Range: 0..bobAmount]
     float offset() const { return offset_; }
     /// The dip routine; start it on the owning behaviour. Restarting begins a new dip.
-    Routine doBobCycle(const World& world);
+    core::Routine doBobCycle(const core::World& world);
 
 private:
     float offset_ = 0.0f;
@@ -75,20 +77,20 @@ struct FovKick {
     float timeToDecrease = 1.0f;
 
     /// Takes the camera and its current field of view as the original.
-    void setup(Camera& camera);
+    void setup(render::Camera& camera);
     /// Widening routine; continues from the current kick. Start it on the owning behaviour.
-    Routine fovKickUp(const World& world);
+    core::Routine fovKickUp(const core::World& world);
     /// Narrowing routine; continues from the current kick. Start it on the owning behaviour.
-    Routine fovKickDown(const World& world);
+    core::Routine fovKickDown(const core::World& world);
     /// How far the kick is applied. [Range: 0..1]
     float progress() const { return progress_; }
     float originalFov() const { return originalFov_; }
 
 private:
     void apply();
-    Ref<Camera> camera_;
+    core::Ref<render::Camera> camera_;
     float originalFov_ = 60.0f;
     float progress_ = 0.0f;
 };
 
-} // namespace hm
+} // namespace hm::kit

@@ -1,10 +1,10 @@
-#include "kit/LoadingScreenKit.hpp"
+#include "engine/kit/LoadingScreenKit.hpp"
 
-#include "app/Application.hpp"
-#include "core/World.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/app/Application.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
 
-namespace hm {
+namespace hm::kit {
 
 // ---- scene change with a loading screen --------------------------------------------------------
 
@@ -24,7 +24,7 @@ LoadSceneWithLoadingScreen::LoadSceneWithLoadingScreen() {
 }
 
 LoadSceneWithLoadingScreen::LoadSceneWithLoadingScreen(const LoadSceneWithLoadingScreen& other)
-    : Behaviour(other), sceneName(other.sceneName), loadingScreen(other.loadingScreen),
+    : core::Behaviour(other), sceneName(other.sceneName), loadingScreen(other.loadingScreen),
       progressBar(other.progressBar) {
     setHooks(None);
 }
@@ -41,21 +41,21 @@ void LoadSceneWithLoadingScreen::LoadSceneByName(std::string name) {
         return;
     }
     loading_ = true;
-    if (SceneObject* screen = loadingScreen.get()) screen->setActive(true);
+    if (core::SceneObject* screen = loadingScreen.get()) screen->setActive(true);
     if (ui::Image* bar = progressBar.get()) bar->setFillAmount(0.0f);
-    AsyncOperation op = world().loadSceneAsync(name, LoadMode::Single);
+    core::AsyncOperation op = world().loadSceneAsync(name, core::LoadMode::Single);
     startRoutine(follow(std::move(op), std::move(name)));
 }
 
-Routine LoadSceneWithLoadingScreen::follow(AsyncOperation op, std::string name) {
+core::Routine LoadSceneWithLoadingScreen::follow(core::AsyncOperation op, std::string name) {
     while (!op.isDone()) {
         if (ui::Image* bar = progressBar.get()) bar->setFillAmount(op.progress());
-        co_await waitFrame();
+        co_await core::waitFrame();
     }
     // On success this object went with the replaced scene and the routine never gets here.
-    if (op.status() == OperationStatus::Failed) {
+    if (op.status() == core::OperationStatus::Failed) {
         world().log().error("LoadSceneWithLoadingScreen: could not load '" + name + "'");
-        if (SceneObject* screen = loadingScreen.get()) screen->setActive(false);
+        if (core::SceneObject* screen = loadingScreen.get()) screen->setActive(false);
     }
     loading_ = false;
 }
@@ -75,7 +75,7 @@ OpenUrlButton::OpenUrlButton() {
     setHooks(None);
 }
 
-OpenUrlButton::OpenUrlButton(const OpenUrlButton& other) : Behaviour(other), url(other.url) {
+OpenUrlButton::OpenUrlButton(const OpenUrlButton& other) : core::Behaviour(other), url(other.url) {
     setHooks(None);
 }
 
@@ -84,7 +84,7 @@ void OpenUrlButton::Open() {
 }
 
 void OpenUrlButton::OpenUrl(std::string address) {
-    world().service<Application>().openURL(address);
+    world().service<app::Application>().openURL(address);
 }
 
 // ---- radial fill mirroring a slider ---------------------------------------------------------------
@@ -102,7 +102,7 @@ RadialSliderFill::RadialSliderFill() {
 }
 
 RadialSliderFill::RadialSliderFill(const RadialSliderFill& other)
-    : Behaviour(other), slider(other.slider), image(other.image) {
+    : core::Behaviour(other), slider(other.slider), image(other.image) {
     setHooks(Update);
 }
 
@@ -112,4 +112,4 @@ void RadialSliderFill::onUpdate() {
     if (s && i) i->setFillAmount(s->normalizedValue());
 }
 
-} // namespace hm
+} // namespace hm::kit

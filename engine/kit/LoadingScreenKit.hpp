@@ -5,16 +5,16 @@
 //   OpenUrlButton — opens a web page in the browser;
 //   RadialSliderFill — keeps a radial image's fill amount equal to a slider's position, every frame.
 
-#include "core/AsyncOperation.hpp"
-#include "core/Behaviour.hpp"
-#include "ui/Graphic.hpp"
-#include "ui/Selectable.hpp"
+#include "engine/core/AsyncOperation.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Selectable.hpp"
 
 #include <string>
 
-namespace hm {
+namespace hm::kit {
 
-class LoadSceneWithLoadingScreen : public Behaviour {
+class LoadSceneWithLoadingScreen : public core::Behaviour {
     HM_COMPONENT(LoadSceneWithLoadingScreen)
 public:
     LoadSceneWithLoadingScreen();
@@ -23,9 +23,9 @@ public:
     /// Scene loaded by LoadScene().
     std::string sceneName;
     /// Shown from the moment a load starts; hidden again if the load fails.
-    Ref<SceneObject> loadingScreen;
+    core::Ref<core::SceneObject> loadingScreen;
     /// Optional bar whose fill follows the load's progress (0..1).
-    Ref<ui::Image> progressBar;
+    core::Ref<ui::Image> progressBar;
 
     /// Loads `sceneName`.
     void LoadScene();
@@ -34,11 +34,11 @@ public:
     bool loading() const { return loading_; }
 
 private:
-    Routine follow(AsyncOperation op, std::string name);
+    core::Routine follow(core::AsyncOperation op, std::string name);
     bool loading_ = false;
 };
 
-class OpenUrlButton : public Behaviour {
+class OpenUrlButton : public core::Behaviour {
     HM_COMPONENT(OpenUrlButton)
 public:
     OpenUrlButton();
@@ -53,17 +53,17 @@ public:
     void OpenUrl(std::string address);
 };
 
-class RadialSliderFill : public Behaviour {
+class RadialSliderFill : public core::Behaviour {
     HM_COMPONENT(RadialSliderFill)
 public:
     RadialSliderFill();
     RadialSliderFill(const RadialSliderFill& other);
 
-    Ref<ui::Slider> slider;
+    core::Ref<ui::Slider> slider;
     /// Fill amount := the slider's normalised value (0 at its minimum, 1 at its maximum).
-    Ref<ui::Image> image;
+    core::Ref<ui::Image> image;
 
     void onUpdate() override;
 };
 
-} // namespace hm
+} // namespace hm::kit

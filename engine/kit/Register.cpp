@@ -1,8 +1,8 @@
-#include "kit/Register.hpp"
+#include "engine/kit/Register.hpp"
 
-#include "kit/LoadingScreenKit.hpp"
-#include "kit/SpringArm.hpp"
-#include "reflect/Registry.hpp"
+#include "engine/kit/LoadingScreenKit.hpp"
+#include "engine/kit/SpringArm.hpp"
+#include "engine/reflect/Registry.hpp"
 
 namespace hm::kit {
 

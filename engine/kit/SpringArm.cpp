@@ -1,12 +1,12 @@
-#include "kit/SpringArm.hpp"
+#include "engine/kit/SpringArm.hpp"
 
-#include "core/World.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace hm {
+namespace hm::kit {
 
 const reflect::TypeInfo& SpringArm::staticType() {
     static const auto info = reflect::TypeBuilder<SpringArm>("SpringArm")
@@ -22,13 +22,13 @@ SpringArm::SpringArm() {
 }
 
 SpringArm::SpringArm(const SpringArm& other)
-    : Behaviour(other), targetLength(other.targetLength), lengthSpeed(other.lengthSpeed),
+    : core::Behaviour(other), targetLength(other.targetLength), lengthSpeed(other.lengthSpeed),
       camera(other.camera), probe_(other.probe_) {
     setHooks(LateUpdate);
 }
 
-SceneObject* SpringArm::cameraObject() const {
-    if (SceneObject* c = camera.get()) return c;
+core::SceneObject* SpringArm::cameraObject() const {
+    if (core::SceneObject* c = camera.get()) return c;
     return object().childCount() > 0 ? &object().child(0) : nullptr;
 }
 
@@ -45,12 +45,12 @@ void SpringArm::onLateUpdate() {
         eased_ = eased_ < target ? std::min(target, eased_ + step) : std::max(target, eased_ - step);
     }
     float length = eased_;
-    SceneObject* cam = cameraObject();
+    core::SceneObject* cam = cameraObject();
     if (!cam) {
         current_ = length;
         return;
     }
-    const Transform& pivot = transform();
+    const core::Transform& pivot = transform();
     const glm::vec3 back = -pivot.forward();
     if (probe_) {
         const float free = probe_(pivot.position(), back, length);
@@ -60,4 +60,4 @@ void SpringArm::onLateUpdate() {
     cam->transform().setPosition(pivot.position() + back * length);
 }
 
-} // namespace hm
+} // namespace hm::kit

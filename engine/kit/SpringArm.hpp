@@ -4,14 +4,14 @@
 // to the free distance it reports (a sphere cast against the world, plugged in by game code so
 // the kit needs no physics).
 
-#include "core/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 #include <functional>
 #include <glm/glm.hpp>
 
-namespace hm {
+namespace hm::kit {
 
-class SpringArm : public Behaviour {
+class SpringArm : public core::Behaviour {
     HM_COMPONENT(SpringArm)
 public:
     /// Reports the free distance from `origin` along `direction` up to `length` (world space).
@@ -25,7 +25,7 @@ public:
     /// How fast the length follows the target, metres per second; 0 snaps at once. [Limit: >= 0]
     float lengthSpeed = 0.0f;
     /// The camera object; its first child when not set.
-    Ref<SceneObject> camera;
+    core::Ref<core::SceneObject> camera;
 
     /// The arm's length now (after easing and the probe), metres.
     float currentLength() const { return current_; }
@@ -35,10 +35,10 @@ public:
     void onLateUpdate() override;
 
 private:
-    SceneObject* cameraObject() const;
+    core::SceneObject* cameraObject() const;
     float current_ = -1.0f;
     float eased_ = -1.0f;
     Probe probe_;
 };
 
-} // namespace hm
+} // namespace hm::kit

@@ -1,8 +1,8 @@
-#include "nav/MeshBuilder.hpp"
+#include "engine/nav/MeshBuilder.hpp"
 
-#include "core/SceneObject.hpp"
-#include "core/Transform.hpp"
-#include "nav/NavMeshSource.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/nav/NavMeshSource.hpp"
 
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
@@ -92,10 +92,10 @@ std::vector<glm::vec2> hull2d(std::vector<glm::vec2> pts) {
     return h;
 }
 
-Result<void> addSource(Geometry& g, const NavMeshSource& s) {
+core::Result<void> addSource(Geometry& g, const NavMeshSource& s) {
     if (!finite(s.size) || s.size.x < 0 || s.size.y < 0 || s.size.z < 0)
-        return fail(describe(s) + ": size must be finite and >= 0");
-    if (!finite(s.center)) return fail(describe(s) + ": center must be finite");
+        return core::fail(describe(s) + ": size must be finite and >= 0");
+    if (!finite(s.center)) return core::fail(describe(s) + ": center must be finite");
 
     std::vector<glm::vec3> local;
     std::vector<int> idx;
@@ -115,23 +115,23 @@ Result<void> addSource(Geometry& g, const NavMeshSource& s) {
         break;
     case NavShape::Mesh:
         if (s.indices.size() % 3 != 0)
-            return fail(describe(s) + ": " + std::to_string(s.indices.size()) +
-                        " indices is not a whole number of triangles");
+            return core::fail(describe(s) + ": " + std::to_string(s.indices.size()) +
+                              " indices is not a whole number of triangles");
         for (std::size_t i = 0; i < s.vertices.size(); ++i)
             if (!finite(s.vertices[i]))
-                return fail(describe(s) + ": vertex " + std::to_string(i) + " is not finite");
+                return core::fail(describe(s) + ": vertex " + std::to_string(i) + " is not finite");
         for (int i : s.indices)
             if (i < 0 || static_cast<std::size_t>(i) >= s.vertices.size())
-                return fail(describe(s) + ": index " + std::to_string(i) + " is outside its " +
-                            std::to_string(s.vertices.size()) + " vertices");
+                return core::fail(describe(s) + ": index " + std::to_string(i) + " is outside its " +
+                                  std::to_string(s.vertices.size()) + " vertices");
         local = s.vertices;
         idx = s.indices;
         break;
     default:
-        return fail(describe(s) + ": unknown shape " + std::to_string(static_cast<int>(s.shape)));
+        return core::fail(describe(s) + ": unknown shape " + std::to_string(static_cast<int>(s.shape)));
     }
     if (s.area != NavArea::Walkable && s.area != NavArea::Obstacle)
-        return fail(describe(s) + ": unknown area " + std::to_string(static_cast<int>(s.area)));
+        return core::fail(describe(s) + ": unknown area " + std::to_string(static_cast<int>(s.area)));
     if (idx.empty()) return {};
 
     const glm::mat4 m = s.object().transform().localToWorld();
@@ -140,7 +140,7 @@ Result<void> addSource(Geometry& g, const NavMeshSource& s) {
     world.reserve(local.size());
     for (const auto& v : local) {
         const glm::vec3 w = glm::vec3(m * glm::vec4(v, 1.0f));
-        if (!finite(w)) return fail(describe(s) + ": its transform gives non-finite points");
+        if (!finite(w)) return core::fail(describe(s) + ": its transform gives non-finite points");
         world.push_back(w);
         g.verts.insert(g.verts.end(), {w.x, w.y, w.z});
     }
@@ -198,8 +198,8 @@ struct TileData {
     int polys = 0;
 };
 
-Result<TileData> buildTile(rcContext& ctx, const Geometry& g, const rcConfig& base, int tx, int tz,
-                           const NavBuildSettings& s, int maxPolys) {
+core::Result<TileData> buildTile(rcContext& ctx, const Geometry& g, const rcConfig& base, int tx, int tz,
+                                 const NavBuildSettings& s, int maxPolys) {
     rcConfig cfg = base;
     const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
     const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
@@ -249,17 +249,17 @@ Result<TileData> buildTile(rcContext& ctx, const Geometry& g, const rcConfig& ba
     const std::string where = "tile (" + std::to_string(tx) + ", " + std::to_string(tz) + ")";
     std::unique_ptr<rcHeightfield, HeightfieldDeleter> hf(rcAllocHeightfield());
     if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-        return fail("navigation " + where + ": out of memory for the heightfield");
+        return core::fail("navigation " + where + ": out of memory for the heightfield");
     if (!rcRasterizeTriangles(&ctx, g.verts.data(), nv, tris.data(), areas.data(), nt, *hf,
                               cfg.walkableClimb))
-        return fail("navigation " + where + ": rasterising failed");
+        return core::fail("navigation " + where + ": rasterising failed");
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
 
     std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
     if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf))
-        return fail("navigation " + where + ": building the compact heightfield failed");
+        return core::fail("navigation " + where + ": building the compact heightfield failed");
     hf.reset();
     // Carve obstacles before eroding, so the holes grow by the agent radius like walls do.
     for (const Carve& cv : g.carves) {
@@ -268,26 +268,28 @@ Result<TileData> buildTile(rcContext& ctx, const Geometry& g, const rcConfig& ba
                              cv.ymin - s.agentMaxClimb - cfg.ch, cv.ymax + cfg.ch, RC_NULL_AREA, *chf);
     }
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
-        return fail("navigation " + where + ": eroding failed");
-    if (!rcBuildDistanceField(&ctx, *chf)) return fail("navigation " + where + ": distance field failed");
+        return core::fail("navigation " + where + ": eroding failed");
+    if (!rcBuildDistanceField(&ctx, *chf))
+        return core::fail("navigation " + where + ": distance field failed");
     if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
-        return fail("navigation " + where + ": building regions failed");
+        return core::fail("navigation " + where + ": building regions failed");
 
     std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
     if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
-        return fail("navigation " + where + ": building contours failed");
+        return core::fail("navigation " + where + ": building contours failed");
     if (cset->nconts == 0) return TileData{};
     std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
-        return fail("navigation " + where + ": building polygons failed");
+        return core::fail("navigation " + where + ": building polygons failed");
     std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
     if (!dmesh ||
         !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-        return fail("navigation " + where + ": building the detail mesh failed");
+        return core::fail("navigation " + where + ": building the detail mesh failed");
     if (pmesh->npolys == 0) return TileData{};
     if (pmesh->npolys > maxPolys)
-        return fail("navigation " + where + ": " + std::to_string(pmesh->npolys) + " polygons exceed the " +
-                    std::to_string(maxPolys) + " a tile may hold; use smaller tiles");
+        return core::fail("navigation " + where + ": " + std::to_string(pmesh->npolys) +
+                          " polygons exceed the " + std::to_string(maxPolys) +
+                          " a tile may hold; use smaller tiles");
     for (int i = 0; i < pmesh->npolys; ++i)
         pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
 
@@ -319,12 +321,12 @@ Result<TileData> buildTile(rcContext& ctx, const Geometry& g, const rcConfig& ba
     TileData out;
     out.polys = pmesh->npolys;
     if (!dtCreateNavMeshData(&p, &out.data, &out.size))
-        return fail("navigation " + where + ": Detour could not pack the tile");
+        return core::fail("navigation " + where + ": Detour could not pack the tile");
     return out;
 }
 
-Result<void> validate(const NavBuildSettings& s) {
-    auto bad = [](const char* what) { return fail(std::string("navigation build settings: ") + what); };
+core::Result<void> validate(const NavBuildSettings& s) {
+    auto bad = [](const char* what) { return core::fail(std::string("navigation build settings: ") + what); };
     if (!(s.cellSize > 0)) return bad("cellSize must be > 0");
     if (!(s.cellHeight > 0)) return bad("cellHeight must be > 0");
     if (!(s.agentHeight > 0)) return bad("agentHeight must be > 0");
@@ -338,13 +340,14 @@ Result<void> validate(const NavBuildSettings& s) {
 
 } // namespace
 
-Result<BuiltMesh> buildNavMesh(const std::vector<const NavMeshSource*>& sources, const NavBuildSettings& s) {
+core::Result<BuiltMesh> buildNavMesh(const std::vector<const NavMeshSource*>& sources,
+                                     const NavBuildSettings& s) {
     const auto started = std::chrono::steady_clock::now();
-    if (auto ok = validate(s); !ok) return fail(ok.error());
+    if (auto ok = validate(s); !ok) return core::fail(ok.error());
     Geometry g;
     for (const NavMeshSource* src : sources)
-        if (auto ok = addSource(g, *src); !ok) return fail(ok.error());
-    if (!g.anyWalkable) return fail("no walkable NavMeshSource in the open scenes");
+        if (auto ok = addSource(g, *src); !ok) return core::fail(ok.error());
+    if (!g.anyWalkable) return core::fail("no walkable NavMeshSource in the open scenes");
 
     rcConfig cfg;
     std::memset(&cfg, 0, sizeof cfg);
@@ -376,8 +379,8 @@ Result<BuiltMesh> buildNavMesh(const std::vector<const NavMeshSource*>& sources,
     const int th = std::max(1, (gh + cfg.tileSize - 1) / cfg.tileSize);
     const int tileBits = static_cast<int>(dtIlog2(dtNextPow2(static_cast<unsigned>(tw * th))));
     if (tileBits > 14)
-        return fail("navigation: the level needs " + std::to_string(tw * th) +
-                    " tiles, more than a mesh can address; raise tileSize");
+        return core::fail("navigation: the level needs " + std::to_string(tw * th) +
+                          " tiles, more than a mesh can address; raise tileSize");
     const int polyBits = std::min(16, kRefBits - tileBits);
 
     dtNavMeshParams params;
@@ -389,25 +392,25 @@ Result<BuiltMesh> buildNavMesh(const std::vector<const NavMeshSource*>& sources,
     params.maxPolys = 1 << polyBits;
     NavMeshPtr mesh(dtAllocNavMesh());
     if (!mesh || dtStatusFailed(mesh->init(&params)))
-        return fail("navigation: Detour could not set up the mesh");
+        return core::fail("navigation: Detour could not set up the mesh");
 
     rcContext ctx(false);
     BuiltMesh out;
     for (int tz = 0; tz < th; ++tz) {
         for (int tx = 0; tx < tw; ++tx) {
             auto tile = buildTile(ctx, g, cfg, tx, tz, s, params.maxPolys);
-            if (!tile) return fail(tile.error());
+            if (!tile) return core::fail(tile.error());
             if (!tile->data) continue;
             if (dtStatusFailed(mesh->addTile(tile->data, tile->size, DT_TILE_FREE_DATA, 0, nullptr))) {
                 dtFree(tile->data);
-                return fail("navigation: Detour refused tile (" + std::to_string(tx) + ", " +
-                            std::to_string(tz) + ")");
+                return core::fail("navigation: Detour refused tile (" + std::to_string(tx) + ", " +
+                                  std::to_string(tz) + ")");
             }
             ++out.stats.tiles;
             out.stats.polygons += tile->polys;
         }
     }
-    if (out.stats.tiles == 0) return fail("navigation: the walkable sources give no walkable surface");
+    if (out.stats.tiles == 0) return core::fail("navigation: the walkable sources give no walkable surface");
     out.mesh = std::move(mesh);
     out.stats.buildMilliseconds =
         std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started).count();

@@ -1,8 +1,8 @@
 #pragma once
 // Internal: turns NavMeshSources into a tiled Detour mesh. Not part of the public API.
 
-#include "core/Result.hpp"
-#include "nav/Navigation.hpp"
+#include "engine/core/Result.hpp"
+#include "engine/nav/Navigation.hpp"
 
 #include <glm/glm.hpp>
 #include <memory>
@@ -10,11 +10,9 @@
 
 class dtNavMesh;
 
-namespace hm {
+namespace hm::nav {
 
 class NavMeshSource;
-
-namespace nav {
 
 struct NavMeshDeleter {
     void operator()(dtNavMesh* mesh) const;
@@ -28,8 +26,7 @@ struct BuiltMesh {
 
 /// Builds a mesh from the given sources (world poses taken from their Transforms now). Fails
 /// naming the first bad source, or the Recast step that failed.
-Result<BuiltMesh> buildNavMesh(const std::vector<const NavMeshSource*>& sources,
-                               const NavBuildSettings& settings);
+core::Result<BuiltMesh> buildNavMesh(const std::vector<const NavMeshSource*>& sources,
+                                     const NavBuildSettings& settings);
 
-} // namespace nav
-} // namespace hm
+} // namespace hm::nav

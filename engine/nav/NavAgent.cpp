@@ -1,12 +1,12 @@
-#include "nav/NavAgent.hpp"
+#include "engine/nav/NavAgent.hpp"
 
-#include "core/SceneObject.hpp"
-#include "core/Transform.hpp"
-#include "core/World.hpp"
-#include "nav/Navigation.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/core/World.hpp"
+#include "engine/nav/Navigation.hpp"
 
-namespace hm {
+namespace hm::nav {
 
 const reflect::TypeInfo& NavAgent::staticType() {
     static const auto info = reflect::TypeBuilder<NavAgent>("NavAgent")
@@ -30,7 +30,7 @@ NavAgent::NavAgent() {
 }
 
 NavAgent::NavAgent(const NavAgent& other)
-    : Behaviour(other), speed_(other.speed_), acceleration_(other.acceleration_),
+    : core::Behaviour(other), speed_(other.speed_), acceleration_(other.acceleration_),
       angularSpeed_(other.angularSpeed_), stoppingDistance_(other.stoppingDistance_), radius_(other.radius_),
       height_(other.height_), isStopped_(other.isStopped_) {
     setHooks(None);
@@ -137,4 +137,4 @@ bool NavAgent::pathPending() const {
     return nav_ && nav_->agentPathPending(*this);
 }
 
-} // namespace hm
+} // namespace hm::nav

@@ -5,16 +5,16 @@
 // resumes from wherever its Transform is when enabled again. The crowd moves the agent before
 // behaviours' updates (frame step 4) and writes the position and facing to its Transform.
 
-#include "core/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-namespace hm {
+namespace hm::nav {
 
 class Navigation;
 
-class NavAgent : public Behaviour {
+class NavAgent : public core::Behaviour {
     HM_COMPONENT(NavAgent)
 public:
     NavAgent();
@@ -105,4 +105,4 @@ private:
     glm::quat facedRotation_{0.0f, 0.0f, 0.0f, 0.0f}; // that rotation; another value = turned by others
 };
 
-} // namespace hm
+} // namespace hm::nav

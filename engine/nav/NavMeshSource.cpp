@@ -1,9 +1,9 @@
-#include "nav/NavMeshSource.hpp"
+#include "engine/nav/NavMeshSource.hpp"
 
-#include "core/SceneObject.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/SceneObject.hpp"
 
-namespace hm {
+namespace hm::nav {
 
 const reflect::TypeInfo& NavMeshSource::staticType() {
     static const auto info = reflect::TypeBuilder<NavMeshSource>("NavMeshSource")
@@ -17,4 +17,4 @@ const reflect::TypeInfo& NavMeshSource::staticType() {
     return info;
 }
 
-} // namespace hm
+} // namespace hm::nav

@@ -3,12 +3,12 @@
 // physics collider of the ground, ramps and walls. Walkable sources give the surfaces agents
 // walk on; obstacle sources block and carve holes in whatever walkable surface lies under them.
 
-#include "core/Component.hpp"
+#include "engine/core/Component.hpp"
 
 #include <glm/glm.hpp>
 #include <vector>
 
-namespace hm {
+namespace hm::nav {
 
 /// The shape of a navigation source, in the object's local space.
 enum class NavShape : int {
@@ -23,7 +23,7 @@ enum class NavArea : int {
     Obstacle = 1, ///< solid and never walkable; its footprint is carved out of the mesh
 };
 
-class NavMeshSource : public Component {
+class NavMeshSource : public core::Component {
     HM_COMPONENT(NavMeshSource)
 public:
     NavMeshSource() = default;
@@ -41,4 +41,4 @@ public:
     std::vector<int> indices;
 };
 
-} // namespace hm
+} // namespace hm::nav

@@ -1,12 +1,12 @@
-#include "nav/Navigation.hpp"
+#include "engine/nav/Navigation.hpp"
 
-#include "core/Scene.hpp"
-#include "core/SceneObject.hpp"
-#include "core/Transform.hpp"
-#include "core/World.hpp"
-#include "nav/MeshBuilder.hpp"
-#include "nav/NavAgent.hpp"
-#include "nav/NavMeshSource.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/core/World.hpp"
+#include "engine/nav/MeshBuilder.hpp"
+#include "engine/nav/NavAgent.hpp"
+#include "engine/nav/NavMeshSource.hpp"
 
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -21,7 +21,7 @@
 #include <string>
 #include <unordered_set>
 
-namespace hm {
+namespace hm::nav {
 
 namespace {
 
@@ -57,25 +57,25 @@ glm::vec3 toVec(const float* p) {
     return {p[0], p[1], p[2]};
 }
 
-bool objectActive(const SceneObject& o) {
-    for (const SceneObject* p = &o; p; p = p->parent())
+bool objectActive(const core::SceneObject& o) {
+    for (const core::SceneObject* p = &o; p; p = p->parent())
         if (!p->activeSelf()) return false;
     return true;
 }
 
 } // namespace
 
-static std::vector<const NavMeshSource*> gatherSources(World& world) {
+static std::vector<const NavMeshSource*> gatherSources(core::World& world) {
     std::vector<const NavMeshSource*> out;
-    auto visit = [&](Scene& scene) {
+    auto visit = [&](core::Scene& scene) {
         for (const auto& root : scene.roots())
-            root->forEachInTree([&](SceneObject& o) {
+            root->forEachInTree([&](core::SceneObject& o) {
                 if (!objectActive(o)) return;
                 for (auto* s : o.getComponents<NavMeshSource>())
                     out.push_back(s);
             });
     };
-    for (Scene* s : world.openScenes())
+    for (core::Scene* s : world.openScenes())
         visit(*s);
     visit(world.persistentScene());
     return out;
@@ -132,7 +132,7 @@ struct Navigation::Impl {
     }
 };
 
-Navigation::Navigation(World& world) : world_(world), impl_(std::make_unique<Impl>()) {
+Navigation::Navigation(core::World& world) : world_(world), impl_(std::make_unique<Impl>()) {
     impl_->filter.setIncludeFlags(0xffff);
     impl_->filter.setExcludeFlags(0);
     // The service may start after scenes opened (the first agent asks for it): build from them.
@@ -151,10 +151,10 @@ Navigation::~Navigation() {
 
 // ---- the mesh ------------------------------------------------------------------------------
 
-static bool sceneHasSources(const Scene& scene) {
+static bool sceneHasSources(const core::Scene& scene) {
     bool found = false;
     for (const auto& root : scene.roots()) {
-        root->forEachInTree([&](SceneObject& o) {
+        root->forEachInTree([&](core::SceneObject& o) {
             if (!found && o.getComponent<NavMeshSource>()) found = true;
         });
         if (found) break;
@@ -162,10 +162,10 @@ static bool sceneHasSources(const Scene& scene) {
     return found;
 }
 
-Result<void> Navigation::rebuild() {
+core::Result<void> Navigation::rebuild() {
     impl_->dirty = false;
     auto built = nav::buildNavMesh(gatherSources(world_), buildSettings_);
-    if (!built) return fail(built.error());
+    if (!built) return core::fail(built.error());
 
     // Take every agent off the old crowd; they are placed on the new one below.
     for (NavAgent* a : impl_->agents) {
@@ -181,7 +181,7 @@ Result<void> Navigation::rebuild() {
     if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh.get(), kQueryNodes))) {
         impl_->query.reset();
         impl_->mesh.reset();
-        return fail("navigation: could not set up the mesh query");
+        return core::fail("navigation: could not set up the mesh query");
     }
     // The build time stays in stats(): the log holds only what the game did, so two runs with
     // the same seed and input write the same log.
@@ -201,7 +201,7 @@ NavMeshStats Navigation::stats() const {
     return impl_->stats;
 }
 
-void Navigation::sceneOpened(Scene& scene) {
+void Navigation::sceneOpened(core::Scene& scene) {
     if (!impl_->dirty && !sceneHasSources(scene)) return;
     impl_->dirty = true;
     const bool any = !gatherSources(world_).empty();
@@ -209,7 +209,7 @@ void Navigation::sceneOpened(Scene& scene) {
     if (auto ok = rebuild(); !ok) world_.log().error("Navigation mesh not built: " + ok.error());
 }
 
-void Navigation::sceneClosing(Scene& scene) {
+void Navigation::sceneClosing(core::Scene& scene) {
     if (sceneHasSources(scene)) impl_->dirty = true;
 }
 
@@ -227,21 +227,21 @@ std::optional<glm::vec3> Navigation::sampleNearest(const glm::vec3& point, float
     return found;
 }
 
-Result<NavPath> Navigation::findPath(const glm::vec3& from, const glm::vec3& to) const {
-    if (!impl_->query) return fail("navigation: there is no mesh");
+core::Result<NavPath> Navigation::findPath(const glm::vec3& from, const glm::vec3& to) const {
+    if (!impl_->query) return core::fail("navigation: there is no mesh");
     const float ext[3] = {kSearchHalfXZ, kSearchHalfY, kSearchHalfXZ};
     dtPolyRef startRef = 0, endRef = 0;
     float spos[3], epos[3];
     impl_->query->findNearestPoly(&from.x, ext, &impl_->filter, &startRef, spos);
-    if (!startRef) return fail("navigation: the start point is not on the mesh");
+    if (!startRef) return core::fail("navigation: the start point is not on the mesh");
     impl_->query->findNearestPoly(&to.x, ext, &impl_->filter, &endRef, epos);
-    if (!endRef) return fail("navigation: the end point is not on the mesh");
+    if (!endRef) return core::fail("navigation: the end point is not on the mesh");
 
     std::vector<dtPolyRef> polys(kMaxPathPolys);
     int npolys = 0;
     const dtStatus st = impl_->query->findPath(startRef, endRef, spos, epos, &impl_->filter, polys.data(),
                                                &npolys, kMaxPathPolys);
-    if (dtStatusFailed(st) || npolys == 0) return fail("navigation: no path between the points");
+    if (dtStatusFailed(st) || npolys == 0) return core::fail("navigation: no path between the points");
     NavPath path;
     path.complete = !dtStatusDetail(st, DT_PARTIAL_RESULT) && polys[npolys - 1] == endRef;
     if (!path.complete) impl_->query->closestPointOnPoly(polys[npolys - 1], epos, epos, nullptr);
@@ -257,19 +257,19 @@ Result<NavPath> Navigation::findPath(const glm::vec3& from, const glm::vec3& to)
     return path;
 }
 
-Result<NavRaycastHit> Navigation::raycast(const glm::vec3& from, const glm::vec3& to) const {
-    if (!impl_->query) return fail("navigation: there is no mesh");
+core::Result<NavRaycastHit> Navigation::raycast(const glm::vec3& from, const glm::vec3& to) const {
+    if (!impl_->query) return core::fail("navigation: there is no mesh");
     const float ext[3] = {kSearchHalfXZ, kSearchHalfY, kSearchHalfXZ};
     dtPolyRef startRef = 0;
     float spos[3];
     impl_->query->findNearestPoly(&from.x, ext, &impl_->filter, &startRef, spos);
-    if (!startRef) return fail("navigation: the start point is not on the mesh");
+    if (!startRef) return core::fail("navigation: the start point is not on the mesh");
     float t = 0, normal[3] = {0, 0, 0};
     dtPolyRef visited[64];
     int nvisited = 0;
     if (dtStatusFailed(
             impl_->query->raycast(startRef, spos, &to.x, &impl_->filter, &t, normal, visited, &nvisited, 64)))
-        return fail("navigation: the ray could not be cast");
+        return core::fail("navigation: the ray could not be cast");
     NavRaycastHit hit;
     const glm::vec3 s = toVec(spos);
     if (t == FLT_MAX) {
@@ -362,9 +362,9 @@ int Navigation::queuedRetargets() const {
     return static_cast<int>(impl_->retargets.size());
 }
 
-} // namespace hm
+} // namespace hm::nav
 
-namespace hm {
+namespace hm::nav {
 
 void Navigation::ensureMesh() {
     if (!impl_->dirty) return;
@@ -708,7 +708,7 @@ static void separateStacked(int slot, dtCrowd& crowd) {
 
 // Turns the agent's facing toward ground velocity `v` by at most angularSpeed × dt. Works on
 // unit directions instead of angles: no trigonometry per agent per frame.
-void Navigation::turnToward(NavAgent& a, Transform& tf, const glm::vec2& v, float dt) {
+void Navigation::turnToward(NavAgent& a, core::Transform& tf, const glm::vec2& v, float dt) {
     if (tf.rotation() != a.facedRotation_) {
         const glm::vec3 f = tf.forward();
         const glm::vec2 d(f.x, f.z);
@@ -746,7 +746,7 @@ void Navigation::followCrowd(float dt) {
     for (NavAgent* a : impl_->agents) {
         if (a->slot_ < 0) continue;
         const dtCrowdAgent* ag = crowd.getAgent(a->slot_);
-        Transform& tf = a->transform();
+        core::Transform& tf = a->transform();
         const int interval = a->stepInterval_;
         const unsigned since =
             (frame - static_cast<unsigned>(a->slot_)) & static_cast<unsigned>(interval - 1);
@@ -843,4 +843,4 @@ void Navigation::beforeUpdate(float dt) {
     followCrowd(dt);
 }
 
-} // namespace hm
+} // namespace hm::nav

@@ -11,18 +11,21 @@
 // them) keep the current path. Far agents are stepped less often (NavCrowdSettings::lodDistance)
 // so a horde of a thousand fits in about a millisecond a frame.
 
-#include "core/Result.hpp"
-#include "core/Service.hpp"
+#include "engine/core/Result.hpp"
+#include "engine/core/Service.hpp"
 
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <vector>
 
-namespace hm {
+namespace hm::core {
+class Transform;
+} // namespace hm::core
+
+namespace hm::nav {
 
 class NavAgent;
-class Transform;
 
 /// How the mesh is voxelised. Defaults suit human-sized agents on levels up to 200 m × 200 m.
 struct NavBuildSettings {
@@ -111,9 +114,9 @@ struct NavMeshStats {
     float buildMilliseconds = 0.0f;
 };
 
-class Navigation : public Service {
+class Navigation : public core::Service {
 public:
-    explicit Navigation(World& world);
+    explicit Navigation(core::World& world);
     Navigation(const Navigation&) = delete;
     Navigation& operator=(const Navigation&) = delete;
     ~Navigation() override;
@@ -125,7 +128,7 @@ public:
     /// Builds the mesh again from the NavMeshSources of every open scene now. Agents keep
     /// their slots (re-placed on the new mesh) and their destinations. Fails with the reason
     /// (no sources, a bad source, a Recast failure); the old mesh stays on failure.
-    Result<void> rebuild();
+    core::Result<void> rebuild();
     /// True once a mesh exists.
     bool hasMesh() const;
     NavMeshStats stats() const;
@@ -134,9 +137,9 @@ public:
     /// The mesh point nearest to `point` within `maxDistance` metres (each axis). [Limit: > 0]
     std::optional<glm::vec3> sampleNearest(const glm::vec3& point, float maxDistance = 2.0f) const;
     /// A path between the mesh points nearest to `from` and `to`; fails off the mesh.
-    Result<NavPath> findPath(const glm::vec3& from, const glm::vec3& to) const;
+    core::Result<NavPath> findPath(const glm::vec3& from, const glm::vec3& to) const;
     /// Walks straight from `from` towards `to` over the mesh and reports the first edge hit.
-    Result<NavRaycastHit> raycast(const glm::vec3& from, const glm::vec3& to) const;
+    core::Result<NavRaycastHit> raycast(const glm::vec3& from, const glm::vec3& to) const;
 
     // ---- the crowd -------------------------------------------------------------------------
     /// Changes the crowd; agents are re-placed into the new one.
@@ -158,8 +161,8 @@ public:
 
     // ---- Service ---------------------------------------------------------------------------
     void beforeUpdate(float dt) override;
-    void sceneOpened(Scene& scene) override;
-    void sceneClosing(Scene& scene) override;
+    void sceneOpened(core::Scene& scene) override;
+    void sceneClosing(core::Scene& scene) override;
 
 private:
     friend class NavAgent;
@@ -186,14 +189,14 @@ private:
     void arrive(NavAgent& agent, float heldAt = 0.0f);
     void processRetargets();
     void followCrowd(float dt);
-    void turnToward(NavAgent& agent, Transform& tf, const glm::vec2& velocity, float dt);
+    void turnToward(NavAgent& agent, core::Transform& tf, const glm::vec2& velocity, float dt);
     int wantedInterval(const NavAgent& agent, const float* at) const;
     void setInterval(NavAgent& agent, int interval);
 
-    World& world_;
+    core::World& world_;
     NavBuildSettings buildSettings_;
     NavCrowdSettings crowdSettings_;
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace hm
+} // namespace hm::nav

@@ -1,7 +1,7 @@
-#include "nav/Register.hpp"
+#include "engine/nav/Register.hpp"
 
-#include "nav/NavAgent.hpp"
-#include "nav/NavMeshSource.hpp"
+#include "engine/nav/NavAgent.hpp"
+#include "engine/nav/NavMeshSource.hpp"
 
 namespace hm::nav {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Registers the navigation components (NavMeshSource, NavAgent) with a World's type registry.
 
-#include "core/SceneObject.hpp"
-#include "reflect/Registry.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/reflect/Registry.hpp"
 
 namespace hm::nav {
 

@@ -1,6 +1,6 @@
-#include "physics/BulletInternals.hpp"
+#include "engine/physics/BulletInternals.hpp"
 
-namespace hm::physics_detail {
+namespace hm::physics::detail {
 
 namespace {
 // How far a passive object's tree leaf reaches beyond its bounds, metres. Walkers cross it in
@@ -108,4 +108,4 @@ void DynamicsWorld::updateAabbs() {
     }
 }
 
-} // namespace hm::physics_detail
+} // namespace hm::physics::detail

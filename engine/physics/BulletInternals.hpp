@@ -1,7 +1,7 @@
 #pragma once
 // Private to the physics module: the Bullet objects behind PhysicsWorld and its components.
 
-#include "physics/Collider.hpp"
+#include "engine/physics/Collider.hpp"
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
@@ -10,13 +10,13 @@
 #include <memory>
 #include <vector>
 
-namespace hm {
+namespace hm::physics {
 class Collider;
 class Rigidbody;
 class PhysicsWorld;
-} // namespace hm
+} // namespace hm::physics
 
-namespace hm::physics_detail {
+namespace hm::physics::detail {
 
 inline btVector3 toBt(const glm::vec3& v) {
     return {v.x, v.y, v.z};
@@ -129,4 +129,4 @@ struct Bullet {
 /// The Bullet transform of a collider: the object's world pose, moved to the shape's centre.
 btTransform colliderWorldTransform(const Collider& c);
 
-} // namespace hm::physics_detail
+} // namespace hm::physics::detail

@@ -1,15 +1,15 @@
-#include "physics/CharacterController.hpp"
+#include "engine/physics/CharacterController.hpp"
 
-#include "core/SceneObject.hpp"
-#include "core/World.hpp"
-#include "physics/BulletInternals.hpp"
-#include "physics/PhysicsWorld.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/World.hpp"
+#include "engine/physics/BulletInternals.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace hm {
+namespace hm::physics {
 
 namespace {
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
@@ -174,9 +174,9 @@ CollisionFlags CharacterController::move(const glm::vec3& motion) {
     physics.prepareQueries();
     if (!inWorld()) return CollisionFlags::None;
 
-    const Time& time = world().time();
+    const core::Time& time = world().time();
     const float dt = time.inPhysicsStep ? time.fixedDeltaTime : time.deltaTime;
-    Transform& t = transform();
+    core::Transform& t = transform();
     const glm::vec3 start = t.transformPoint(center);
 
     Mover m{physics,
@@ -256,7 +256,7 @@ CollisionFlags CharacterController::move(const glm::vec3& motion) {
 }
 
 bool CharacterController::simpleMove(const glm::vec3& speed) {
-    const Time& time = world().time();
+    const core::Time& time = world().time();
     const float dt = time.inPhysicsStep ? time.fixedDeltaTime : time.deltaTime;
     const float g = world().service<PhysicsWorld>().gravity().y;
     fallSpeed_ = isGrounded() ? 0.0f : fallSpeed_;
@@ -265,4 +265,4 @@ bool CharacterController::simpleMove(const glm::vec3& speed) {
     return isGrounded();
 }
 
-} // namespace hm
+} // namespace hm::physics

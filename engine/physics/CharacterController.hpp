@@ -5,13 +5,13 @@
 // world (triggers, its own object's tree and ignored pairs excluded); other bodies see it as
 // a kinematic capsule, and trigger volumes report it like any collider.
 
-#include "physics/Collider.hpp"
+#include "engine/physics/Collider.hpp"
 
 #include <functional>
 #include <glm/glm.hpp>
 #include <vector>
 
-namespace hm {
+namespace hm::physics {
 
 class CharacterController;
 
@@ -38,7 +38,7 @@ constexpr bool hasFlag(CollisionFlags flags, CollisionFlags bit) {
 struct ControllerColliderHit {
     CharacterController* controller = nullptr;
     Collider* collider = nullptr;
-    SceneObject* object = nullptr;
+    core::SceneObject* object = nullptr;
     /// Contact point on the surface, world space.
     glm::vec3 point{0.0f};
     /// Surface normal at the contact, world space, unit length.
@@ -103,4 +103,4 @@ private:
     float fallSpeed_ = 0.0f; // simpleMove's own gravity, m/s
 };
 
-} // namespace hm
+} // namespace hm::physics

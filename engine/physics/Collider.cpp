@@ -1,10 +1,10 @@
-#include "physics/Collider.hpp"
+#include "engine/physics/Collider.hpp"
 
-#include "core/SceneObject.hpp"
-#include "core/World.hpp"
-#include "physics/BulletInternals.hpp"
-#include "physics/PhysicsWorld.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/World.hpp"
+#include "engine/physics/BulletInternals.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace hm {
+namespace hm::physics {
 
 namespace {
 // Bullet degenerates on zero-sized shapes; the smallest extent any shape gets, metres.
@@ -34,17 +34,17 @@ float maxAbs(float a, float b) {
 }
 } // namespace
 
-namespace physics_detail {
+namespace detail {
 btTransform colliderWorldTransform(const Collider& c) {
-    const Transform& t = c.transform();
+    const core::Transform& t = c.transform();
     btTransform out;
     out.setOrigin(toBt(t.transformPoint(c.center + c.shapeOffset())));
     out.setRotation(toBt(glm::normalize(t.rotation())));
     return out;
 }
-bool PoseKey::matches(const Transform& from, const Transform* stop) const {
+bool PoseKey::matches(const core::Transform& from, const core::Transform* stop) const {
     if (!valid_) return false;
-    const Transform* t = &from;
+    const core::Transform* t = &from;
     for (std::size_t i = 0; i < count_; ++i) {
         const Link& l = i < kInline ? inline_[i] : more_[i - kInline];
         if (t != l.transform || t == stop) return false;
@@ -55,10 +55,10 @@ bool PoseKey::matches(const Transform& from, const Transform* stop) const {
     return t == end_;
 }
 
-void PoseKey::store(const Transform& from, const Transform* stop) {
+void PoseKey::store(const core::Transform& from, const core::Transform* stop) {
     more_.clear();
     count_ = 0;
-    const Transform* t = &from;
+    const core::Transform* t = &from;
     for (; t && t != stop; t = t->parent()) {
         const Link l{t, t->localPosition, t->localRotation, t->localScale};
         if (count_ < kInline)
@@ -71,7 +71,7 @@ void PoseKey::store(const Transform& from, const Transform* stop) {
     valid_ = true;
 }
 
-} // namespace physics_detail
+} // namespace detail
 
 // ---- Collider ------------------------------------------------------------------------------
 
@@ -80,7 +80,7 @@ Collider::Collider() {
 }
 
 Collider::Collider(const Collider& other)
-    : Behaviour(other), isTrigger(other.isTrigger), center(other.center) {
+    : core::Behaviour(other), isTrigger(other.isTrigger), center(other.center) {
     setHooks(None);
 }
 
@@ -93,7 +93,7 @@ void Collider::leaveWorld() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    for (const SceneObject* o = &object(); o; o = o->parent())
+    for (const core::SceneObject* o = &object(); o; o = o->parent())
         if (auto* rb = o->getComponent<Rigidbody>(); rb && rb->isActiveAndEnabled()) return rb;
     return nullptr;
 }
@@ -109,8 +109,8 @@ void Collider::worldBounds(glm::vec3& min, glm::vec3& max) const {
     } else {
         shape_->getAabb(body_->object->getWorldTransform(), lo, hi);
     }
-    min = physics_detail::toGlm(lo);
-    max = physics_detail::toGlm(hi);
+    min = detail::toGlm(lo);
+    max = detail::toGlm(hi);
 }
 
 void Collider::onActivate() {
@@ -138,7 +138,7 @@ const reflect::TypeInfo& BoxCollider::staticType() {
 
 std::unique_ptr<btCollisionShape> BoxCollider::makeShape(const glm::vec3& scale) {
     const glm::vec3 half = glm::max(glm::abs(size * scale) * 0.5f, glm::vec3(kMinExtent));
-    auto shape = std::make_unique<btBoxShape>(physics_detail::toBt(half));
+    auto shape = std::make_unique<btBoxShape>(detail::toBt(half));
     // The default 4 cm margin sits inside the box; small boxes need a smaller one.
     shape->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
     return shape;
@@ -219,7 +219,7 @@ const reflect::TypeInfo& PlaneCollider::staticType() {
 std::unique_ptr<btCollisionShape> PlaneCollider::makeShape(const glm::vec3& scale) {
     const glm::vec3 half =
         glm::max(glm::abs(glm::vec3(size.x, 1.0f, size.y) * scale) * 0.5f, glm::vec3(kMinExtent));
-    auto shape = std::make_unique<btBoxShape>(physics_detail::toBt(half));
+    auto shape = std::make_unique<btBoxShape>(detail::toBt(half));
     shape->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
     return shape;
 }
@@ -273,7 +273,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::makeShape(const glm::vec3& scale
         static_cast<int>(bulletIndices_.size() / 3), bulletIndices_.data(), static_cast<int>(3 * sizeof(int)),
         static_cast<int>(vertices.size()), bulletVertices_.data(), static_cast<int>(3 * sizeof(float)));
     auto shape = std::make_unique<btBvhTriangleMeshShape>(triangles_.get(), true);
-    shape->setLocalScaling(physics_detail::toBt(scale));
+    shape->setLocalScaling(detail::toBt(scale));
     return shape;
 }
 
@@ -286,4 +286,4 @@ std::size_t MeshCollider::shapeKey() const {
     return k;
 }
 
-} // namespace hm
+} // namespace hm::physics

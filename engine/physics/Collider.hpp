@@ -5,9 +5,9 @@
 // Transform when game code moves it. Under a Rigidbody, solid colliders become parts of that
 // body; trigger colliders always stay volumes of their own that follow their Transform.
 
-#include "core/Behaviour.hpp"
-#include "core/Transform.hpp"
-#include "physics/Collision.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/physics/Collision.hpp"
 
 #include <array>
 #include <glm/glm.hpp>
@@ -17,12 +17,12 @@
 class btCollisionShape;
 class btTriangleIndexVertexArray;
 
-namespace hm {
+namespace hm::physics {
 
 class PhysicsWorld;
 class Rigidbody;
 
-namespace physics_detail {
+namespace detail {
 struct Body;
 
 /// The local pose of each Transform from an object up to (not including) a stop Transform, as
@@ -32,13 +32,13 @@ struct Body;
 class PoseKey {
 public:
     /// True when the chain from `from` up to `stop` (null: the root) is as stored.
-    bool matches(const Transform& from, const Transform* stop) const;
-    void store(const Transform& from, const Transform* stop);
+    bool matches(const core::Transform& from, const core::Transform* stop) const;
+    void store(const core::Transform& from, const core::Transform* stop);
     void clear() { valid_ = false; }
 
 private:
     struct Link {
-        const Transform* transform; // compared, never followed
+        const core::Transform* transform; // compared, never followed
         glm::vec3 position;
         glm::quat rotation;
         glm::vec3 scale;
@@ -48,12 +48,12 @@ private:
     std::array<Link, kInline> inline_{};
     std::vector<Link> more_;
     std::size_t count_ = 0;
-    const Transform* end_ = nullptr; // where the walk up stopped: `stop`, or null at the root
+    const core::Transform* end_ = nullptr; // where the walk up stopped: `stop`, or null at the root
     bool valid_ = false;
 };
-} // namespace physics_detail
+} // namespace detail
 
-class Collider : public Behaviour {
+class Collider : public core::Behaviour {
 public:
     Collider();
     /// Copies the settings only; the copy enters the physics world on its own activation.
@@ -96,21 +96,21 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    friend struct physics_detail::Body;
+    friend struct detail::Body;
 
     PhysicsWorld* physics_ = nullptr;
-    physics_detail::Body* body_ = nullptr; // the Bullet object this collider is (part of)
-    int childIndex_ = -1;                  // index in the body's compound, -1 when standalone
-    std::uint64_t id_ = 0;                 // registration id, orders events deterministically
+    detail::Body* body_ = nullptr; // the Bullet object this collider is (part of)
+    int childIndex_ = -1;          // index in the body's compound, -1 when standalone
+    std::uint64_t id_ = 0;         // registration id, orders events deterministically
     std::unique_ptr<btCollisionShape> shape_;
     std::size_t boundKey_ = 0;  // shapeKey() when the shape was made
     bool boundTrigger_ = false; // isTrigger when bound
     glm::vec3 boundScale_{1.0f};
     bool needsBind_ = false;
-    std::vector<Ref<Collider>> ignored_; // pairs that never collide or overlap
+    std::vector<core::Ref<Collider>> ignored_; // pairs that never collide or overlap
     // Part of a rigid body: its pose relative to the body's object, the body object's world
     // scale and `center` when its place in the compound was last checked.
-    physics_detail::PoseKey poseInBody_;
+    detail::PoseKey poseInBody_;
     glm::vec3 poseBodyScale_{0.0f};
     glm::vec3 poseCenter_{0.0f};
 };
@@ -202,4 +202,4 @@ private:
     std::vector<int> bulletIndices_;
 };
 
-} // namespace hm
+} // namespace hm::physics

@@ -6,11 +6,14 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-namespace hm {
+namespace hm::core {
+class SceneObject;
+} // namespace hm::core
+
+namespace hm::physics {
 
 class Collider;
 class Rigidbody;
-class SceneObject;
 
 /// A set of object layers (bit n = layer n, 0..31).
 using LayerMask = std::uint32_t;
@@ -55,7 +58,7 @@ struct Collision {
     /// The other collider's rigid body, or null for a static collider.
     Rigidbody* rigidbody = nullptr;
     /// The other collider's object.
-    SceneObject* object = nullptr;
+    core::SceneObject* object = nullptr;
     /// Velocity of the other body relative to this one just before they met, metres per second.
     glm::vec3 relativeVelocity{0.0f};
     /// At least one contact point.
@@ -74,9 +77,9 @@ struct RaycastHit {
     /// Distance travelled along the cast direction until the hit, metres. [Limit: >= 0]
     float distance = 0.0f;
     Collider* collider = nullptr;
-    SceneObject* object = nullptr;
+    core::SceneObject* object = nullptr;
     /// The hit collider's rigid body, or null.
     Rigidbody* rigidbody() const;
 };
 
-} // namespace hm
+} // namespace hm::physics

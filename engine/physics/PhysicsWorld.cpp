@@ -1,20 +1,20 @@
-#include "physics/PhysicsWorld.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 
-#include "core/SceneObject.hpp"
-#include "core/World.hpp"
-#include "physics/BulletInternals.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/World.hpp"
+#include "engine/physics/BulletInternals.hpp"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-namespace hm {
+namespace hm::physics {
 
-using physics_detail::Body;
-using physics_detail::bodyOf;
-using physics_detail::toBt;
-using physics_detail::toGlm;
+using detail::Body;
+using detail::bodyOf;
+using detail::toBt;
+using detail::toGlm;
 
 namespace {
 // Contacts closer than this count as touching, metres (Bullet keeps points a little apart).
@@ -22,11 +22,11 @@ constexpr float kTouchDistance = 1e-3f;
 // Unbounded rays stop at this length, metres, even when the world is larger.
 constexpr float kMaxRayLength = 1e7f;
 
-glm::vec3 absScale(const Transform& t) {
+glm::vec3 absScale(const core::Transform& t) {
     return glm::abs(t.lossyScale());
 }
 
-btTransform objectTransform(const Transform& t) {
+btTransform objectTransform(const core::Transform& t) {
     btTransform out;
     out.setOrigin(toBt(t.position()));
     out.setRotation(toBt(glm::normalize(t.rotation())));
@@ -46,21 +46,21 @@ float dampingFor(float drag, float dt) {
     return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
 }
 
-template <class F> void forEachBehaviour(SceneObject& o, F&& f) {
+template <class F> void forEachBehaviour(core::SceneObject& o, F&& f) {
     for (const auto& c : o.components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) f(*b);
+        if (auto* b = dynamic_cast<core::Behaviour*>(c.get())) f(*b);
 }
 
 // The objects that hear of a collider's contacts: its own, and its rigid body's if that is another.
 template <class F> void forEachListener(Collider& c, F&& f) {
-    SceneObject& own = c.object();
+    core::SceneObject& own = c.object();
     if (own.activeInHierarchy()) forEachBehaviour(own, f);
     if (Rigidbody* rb = c.attachedRigidbody();
         rb && &rb->object() != &own && rb->object().activeInHierarchy())
         forEachBehaviour(rb->object(), f);
 }
 
-bool inSubtree(const SceneObject& o, const SceneObject& root) {
+bool inSubtree(const core::SceneObject& o, const core::SceneObject& root) {
     return &o == &root || o.isChildOf(root);
 }
 } // namespace
@@ -71,7 +71,7 @@ Rigidbody* RaycastHit::rigidbody() const {
 
 // ---- broadphase filter ---------------------------------------------------------------------
 
-bool physics_detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
     const Body* a = bodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
     const Body* b = bodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
     if (!a || !b) return true; // query objects
@@ -95,8 +95,7 @@ bool physics_detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, 
 
 // ---- the service ---------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(World& world)
-    : world_(world), bullet_(std::make_unique<physics_detail::Bullet>()) {
+PhysicsWorld::PhysicsWorld(core::World& world) : world_(world), bullet_(std::make_unique<detail::Bullet>()) {
     bullet_->filter.physics = this;
     bullet_->world.getPairCache()->setOverlapFilterCallback(&bullet_->filter);
     bullet_->world.setGravity(toBt(gravity_));
@@ -173,7 +172,7 @@ void PhysicsWorld::syncCollider(Collider& c) {
     Body* body = c.body_;
     if (!body || c.childIndex_ >= 0) return;
     body->pose.store(c.transform(), nullptr);
-    body->object->setWorldTransform(physics_detail::colliderWorldTransform(c));
+    body->object->setWorldTransform(detail::colliderWorldTransform(c));
     bullet_->world.updateSingleAabb(body->object.get());
 }
 
@@ -245,7 +244,7 @@ void PhysicsWorld::endOverlapsOf(Collider& c) {
 void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
     if (&a == &b) return;
     auto drop = [](Collider& self, const Collider& other) {
-        std::erase_if(self.ignored_, [&](const Ref<Collider>& r) { return !r || r.get() == &other; });
+        std::erase_if(self.ignored_, [&](const core::Ref<Collider>& r) { return !r || r.get() == &other; });
     };
     drop(a, b);
     drop(b, a);
@@ -381,8 +380,7 @@ void PhysicsWorld::bindCollider(Collider& c) {
     if (rb && rb->body_) {
         Body& body = *rb->body_;
         btRigidBody* r = body.rigid();
-        const btTransform local =
-            r->getWorldTransform().inverse() * physics_detail::colliderWorldTransform(c);
+        const btTransform local = r->getWorldTransform().inverse() * detail::colliderWorldTransform(c);
         const bool wasEmpty = body.children.empty();
         if (wasEmpty) bullet_->world.removeRigidBody(r);
         body.compound->addChildShape(local, c.shape_.get());
@@ -406,7 +404,7 @@ void PhysicsWorld::bindCollider(Collider& c) {
     auto object = std::make_unique<btCollisionObject>();
     object->setCollisionShape(c.shape_.get());
     object->setUserPointer(&body);
-    object->setWorldTransform(physics_detail::colliderWorldTransform(c));
+    object->setWorldTransform(detail::colliderWorldTransform(c));
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (character) flags = btCollisionObject::CF_KINEMATIC_OBJECT;
     if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -535,7 +533,7 @@ void PhysicsWorld::syncAll(bool includeSettings) {
                     continue;
                 }
                 const btTransform local =
-                    r->getWorldTransform().inverse() * physics_detail::colliderWorldTransform(*c);
+                    r->getWorldTransform().inverse() * detail::colliderWorldTransform(*c);
                 if (!sameTransform(local, body.compound->getChildTransform(c->childIndex_))) {
                     body.compound->updateChildTransform(c->childIndex_, local, false);
                     changed = true;
@@ -559,7 +557,7 @@ void PhysicsWorld::syncAll(bool includeSettings) {
             pendingBinds_ = true;
         }
         if (!body.trigger) wakeAround(*body.object);
-        body.object->setWorldTransform(physics_detail::colliderWorldTransform(c));
+        body.object->setWorldTransform(detail::colliderWorldTransform(c));
         bullet_->world.updateSingleAabb(body.object.get());
         if (!body.trigger) wakeAround(*body.object);
     }
@@ -588,7 +586,7 @@ void PhysicsWorld::writeBack() {
         Body* body = rb->body_;
         if (!body || !body->dynamic() || !body->rigid()->isActive()) continue;
         const btTransform& t = body->rigid()->getWorldTransform();
-        Transform& tr = rb->transform();
+        core::Transform& tr = rb->transform();
         tr.setPosition(toGlm(t.getOrigin()));
         tr.setRotation(glm::normalize(toGlm(t.getRotation())));
         body->pose.store(tr, nullptr);
@@ -653,7 +651,7 @@ void PhysicsWorld::dispatchContacts() {
     enum class Kind { Enter, Stay, Exit, Collide };
     struct Event {
         Kind kind;
-        Ref<Collider> a, b;
+        core::Ref<Collider> a, b;
         std::vector<ContactPoint> contacts;
         glm::vec3 relative{0.0f}; // b's velocity minus a's
     };
@@ -667,10 +665,10 @@ void PhysicsWorld::dispatchContacts() {
     std::map<PairKey, Overlap> overlaps, touching;
     for (auto& [key, s] : seen) {
         if (s.trigger) {
-            overlaps[key] = {Ref<Collider>(s.a), Ref<Collider>(s.b), true};
+            overlaps[key] = {core::Ref<Collider>(s.a), core::Ref<Collider>(s.b), true};
             events.push_back({overlaps_.count(key) ? Kind::Stay : Kind::Enter, s.a, s.b, {}, {}});
         } else {
-            touching[key] = {Ref<Collider>(s.a), Ref<Collider>(s.b), false};
+            touching[key] = {core::Ref<Collider>(s.a), core::Ref<Collider>(s.b), false};
             if (touching_.count(key)) continue;
             auto velocityOf = [](Collider* c) -> glm::vec3 {
                 if (auto* cc = dynamic_cast<CharacterController*>(c)) return cc->velocity();
@@ -698,18 +696,18 @@ void PhysicsWorld::dispatchContacts() {
         case Kind::Enter:
         case Kind::Stay:
             if (!a->inWorld() || !b->inWorld()) break;
-            forEachListener(*a, [&](Behaviour& h) {
+            forEachListener(*a, [&](core::Behaviour& h) {
                 e.kind == Kind::Enter ? h.onTriggerEnter(*b) : h.onTriggerStay(*b);
             });
             if (!e.b || !e.a) break;
-            forEachListener(*b, [&](Behaviour& h) {
+            forEachListener(*b, [&](core::Behaviour& h) {
                 e.kind == Kind::Enter ? h.onTriggerEnter(*a) : h.onTriggerStay(*a);
             });
             break;
         case Kind::Exit:
-            forEachListener(*a, [&](Behaviour& h) { h.onTriggerExit(*b); });
+            forEachListener(*a, [&](core::Behaviour& h) { h.onTriggerExit(*b); });
             if (!e.b || !e.a) break;
-            forEachListener(*b, [&](Behaviour& h) { h.onTriggerExit(*a); });
+            forEachListener(*b, [&](core::Behaviour& h) { h.onTriggerExit(*a); });
             break;
         case Kind::Collide: {
             if (!a->inWorld() || !b->inWorld()) break;
@@ -729,9 +727,9 @@ void PhysicsWorld::dispatchContacts() {
                 std::swap(cp.thisCollider, cp.otherCollider);
                 forB.contacts.push_back(cp);
             }
-            forEachListener(*a, [&](Behaviour& h) { h.onCollisionEnter(forA); });
+            forEachListener(*a, [&](core::Behaviour& h) { h.onCollisionEnter(forA); });
             if (!e.b || !e.a) break;
-            forEachListener(*b, [&](Behaviour& h) { h.onCollisionEnter(forB); });
+            forEachListener(*b, [&](core::Behaviour& h) { h.onCollisionEnter(forB); });
             break;
         }
         }
@@ -1162,7 +1160,7 @@ std::optional<PhysicsWorld::SweepHit>
 PhysicsWorld::sweepCharacter(CharacterController& cc, const glm::vec3& from, const glm::vec3& to) {
     auto* shape = dynamic_cast<btConvexShape*>(cc.shape_.get());
     if (!shape || from == to) return std::nullopt;
-    const SceneObject& self = cc.object();
+    const core::SceneObject& self = cc.object();
     ClosestSweep cb;
     cb.skipStartOverlaps = false;
     cb.direction = toBt(glm::normalize(to - from));
@@ -1182,7 +1180,7 @@ PhysicsWorld::sweepCharacter(CharacterController& cc, const glm::vec3& from, con
 
 glm::vec3 PhysicsWorld::depenetrateCharacter(CharacterController& cc, const glm::vec3& center) {
     if (!cc.shape_) return center;
-    const SceneObject& self = cc.object();
+    const core::SceneObject& self = cc.object();
     glm::vec3 pos = center;
     btCollisionObject probe;
     probe.setCollisionShape(cc.shape_.get());
@@ -1209,4 +1207,4 @@ glm::vec3 PhysicsWorld::depenetrateCharacter(CharacterController& cc, const glm:
     return pos;
 }
 
-} // namespace hm
+} // namespace hm::physics

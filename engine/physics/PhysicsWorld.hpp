@@ -24,12 +24,12 @@
 // inside a collider does not hit that collider. Sleeping bodies wake when the static
 // collider under them moves or leaves the world.
 
-#include "core/Ref.hpp"
-#include "core/Service.hpp"
-#include "physics/CharacterController.hpp"
-#include "physics/Collider.hpp"
-#include "physics/Collision.hpp"
-#include "physics/Rigidbody.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/Service.hpp"
+#include "engine/physics/CharacterController.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/Collision.hpp"
+#include "engine/physics/Rigidbody.hpp"
 
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -43,16 +43,16 @@
 class btCollisionObject;
 class btDiscreteDynamicsWorld;
 
-namespace hm {
+namespace hm::physics {
 
-namespace physics_detail {
+namespace detail {
 struct Bullet;
 struct PairFilter;
-} // namespace physics_detail
+} // namespace detail
 
-class PhysicsWorld : public Service {
+class PhysicsWorld : public core::Service {
 public:
-    explicit PhysicsWorld(World& world);
+    explicit PhysicsWorld(core::World& world);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -108,7 +108,7 @@ public:
     void prepareQueries();
     /// The Bullet world itself (benchmarks compare against it).
     btDiscreteDynamicsWorld& bulletWorld();
-    World& world() const { return world_; }
+    core::World& world() const { return world_; }
     /// Number of colliders in the physics world.
     std::size_t colliderCount() const { return colliders_.size(); }
 
@@ -126,7 +126,7 @@ public:
     glm::vec3 depenetrateCharacter(CharacterController& cc, const glm::vec3& center);
 
 private:
-    friend struct physics_detail::PairFilter;
+    friend struct detail::PairFilter;
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;
 
     void bindPending();
@@ -142,8 +142,8 @@ private:
     std::vector<RaycastHit> castRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                     LayerMask layerMask, QueryTriggers triggers, bool all);
 
-    World& world_;
-    std::unique_ptr<physics_detail::Bullet> bullet_;
+    core::World& world_;
+    std::unique_ptr<detail::Bullet> bullet_;
     glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
     std::vector<Collider*> colliders_; // registered (active and enabled), registration order
     std::vector<Rigidbody*> rigidbodies_;
@@ -152,7 +152,7 @@ private:
     std::uint64_t nextId_ = 0;
 
     struct Overlap {
-        Ref<Collider> a, b;
+        core::Ref<Collider> a, b;
         bool trigger = false;
     };
     std::map<PairKey, Overlap> overlaps_; // trigger pairs overlapping at the last step
@@ -160,4 +160,4 @@ private:
     std::vector<Overlap> pendingExits_;   // ended by deactivation, reported next step
 };
 
-} // namespace hm
+} // namespace hm::physics

@@ -1,7 +1,7 @@
-#include "physics/Register.hpp"
+#include "engine/physics/Register.hpp"
 
-#include "core/SceneObject.hpp"
-#include "physics/PhysicsWorld.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 
 namespace hm::physics {
 

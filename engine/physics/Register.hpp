@@ -1,8 +1,8 @@
 #pragma once
 // Registers the physics module's component types with a World's type registry.
 
-#include "core/SceneObject.hpp" // the registry's field traits need it complete
-#include "reflect/Registry.hpp"
+#include "engine/core/SceneObject.hpp" // the registry's field traits need it complete
+#include "engine/reflect/Registry.hpp"
 
 namespace hm::physics {
 

@@ -1,15 +1,15 @@
-#include "physics/Rigidbody.hpp"
+#include "engine/physics/Rigidbody.hpp"
 
-#include "core/SceneObject.hpp"
-#include "core/World.hpp"
-#include "physics/BulletInternals.hpp"
-#include "physics/PhysicsWorld.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/World.hpp"
+#include "engine/physics/BulletInternals.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 
-namespace hm {
+namespace hm::physics {
 
-using physics_detail::toBt;
-using physics_detail::toGlm;
+using detail::toBt;
+using detail::toGlm;
 
 const reflect::TypeInfo& Rigidbody::staticType() {
     static const reflect::TypeInfo info = reflect::TypeBuilder<Rigidbody>("Rigidbody")
@@ -30,7 +30,7 @@ Rigidbody::Rigidbody() {
 }
 
 Rigidbody::Rigidbody(const Rigidbody& other)
-    : Behaviour(other), mass(other.mass), drag(other.drag), angularDrag(other.angularDrag),
+    : core::Behaviour(other), mass(other.mass), drag(other.drag), angularDrag(other.angularDrag),
       useGravity(other.useGravity), isKinematic(other.isKinematic), freezeRotation(other.freezeRotation),
       velocity_(other.velocity()), angularVelocity_(other.angularVelocity()) {
     setHooks(None);
@@ -123,4 +123,4 @@ void Rigidbody::applyNow(const glm::vec3& linear, const glm::vec3& angular, Forc
     }
 }
 
-} // namespace hm
+} // namespace hm::physics

@@ -3,20 +3,20 @@
 // body. Dynamic bodies move their Transform after every physics step; kinematic bodies follow
 // their Transform and push dynamic ones out of the way.
 
-#include "core/Behaviour.hpp"
-#include "physics/Collision.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/physics/Collision.hpp"
 
 #include <glm/glm.hpp>
 
-namespace hm {
+namespace hm::physics {
 
 class PhysicsWorld;
 
-namespace physics_detail {
+namespace detail {
 struct Body;
 }
 
-class Rigidbody : public Behaviour {
+class Rigidbody : public core::Behaviour {
     HM_COMPONENT(Rigidbody)
 public:
     Rigidbody();
@@ -62,7 +62,7 @@ public:
 
 private:
     friend class PhysicsWorld;
-    friend struct physics_detail::Body;
+    friend struct detail::Body;
 
     void applyNow(const glm::vec3& linear, const glm::vec3& angular, ForceMode mode);
 
@@ -73,9 +73,9 @@ private:
     glm::vec3 pendingTorque_{0.0f};
 
     PhysicsWorld* physics_ = nullptr;
-    physics_detail::Body* body_ = nullptr;
+    detail::Body* body_ = nullptr;
     bool needsBind_ = false;
     bool pendingVelocity_ = false; // set while kinematic, applied when it turns dynamic
 };
 
-} // namespace hm
+} // namespace hm::physics

@@ -1,13 +1,13 @@
-#include "prefs/Prefs.hpp"
+#include "engine/prefs/Prefs.hpp"
 
-#include "core/World.hpp"
+#include "engine/core/World.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <sqlite3.h>
 
-namespace hm {
+namespace hm::prefs {
 
 namespace {
 
@@ -65,7 +65,7 @@ const char* prefsTypeName(Prefs::Type type) {
     return "int";
 }
 
-Prefs::Prefs(World& world) : world_(world) {
+Prefs::Prefs(core::World& world) : world_(world) {
     auto mem = open(":memory:");
     // An in-memory database only fails to open when the process is out of memory.
     if (!mem) world_.log().error(mem.error());
@@ -73,17 +73,17 @@ Prefs::Prefs(World& world) : world_(world) {
 
 Prefs::~Prefs() = default;
 
-Result<void> Prefs::open(const std::string& path) {
-    if (path.empty()) return fail("Prefs: no path given (use \":memory:\" for a store in memory)");
-    if (path.find('\0') != std::string::npos) return fail("Prefs: the path contains a NUL character");
+core::Result<void> Prefs::open(const std::string& path) {
+    if (path.empty()) return core::fail("Prefs: no path given (use \":memory:\" for a store in memory)");
+    if (path.find('\0') != std::string::npos) return core::fail("Prefs: the path contains a NUL character");
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     auto db = std::make_unique<Db>();
     db->db.reset(raw);
-    auto failWith = [&](const std::string& what) -> Result<void> {
+    auto failWith = [&](const std::string& what) -> core::Result<void> {
         std::string reason = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-        return fail("Prefs: cannot open \"" + path + "\": " + what + ": " + reason);
+        return core::fail("Prefs: cannot open \"" + path + "\": " + what + ": " + reason);
     };
     if (rc != SQLITE_OK) return failWith("open failed");
     sqlite3_extended_result_codes(raw, 1);
@@ -267,4 +267,4 @@ std::vector<Prefs::Entry> Prefs::entries() const {
     return out;
 }
 
-} // namespace hm
+} // namespace hm::prefs

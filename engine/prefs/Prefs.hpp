@@ -13,18 +13,20 @@
 // Before open(), or after open(":memory:"), the store lives in memory and ends with the World.
 // open() replaces the current store; values written before it are not carried over.
 
-#include "core/Result.hpp"
-#include "core/Service.hpp"
+#include "engine/core/Result.hpp"
+#include "engine/core/Service.hpp"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace hm {
-
+namespace hm::core {
 class World;
+} // namespace hm::core
 
-class Prefs : public Service {
+namespace hm::prefs {
+
+class Prefs : public core::Service {
 public:
     /// The type a key's value is stored with.
     enum class Type { Int, Float, String };
@@ -35,14 +37,14 @@ public:
         std::string value;
     };
 
-    explicit Prefs(World& world);
+    explicit Prefs(core::World& world);
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;
     ~Prefs() override;
 
     /// Opens (creating if needed) the SQLite file at `path`, or ":memory:". On failure the
     /// previous store stays in use and the error names the path and the reason.
-    Result<void> open(const std::string& path);
+    core::Result<void> open(const std::string& path);
     /// The path given to the last successful open(), ":memory:" before any.
     const std::string& path() const { return path_; }
 
@@ -80,7 +82,7 @@ private:
     void write(const std::string& key, Type type, double number, const std::string* text);
     void reportWriteError(const std::string& what);
 
-    World& world_;
+    core::World& world_;
     std::string path_ = ":memory:";
     std::string lastError_;
     std::unique_ptr<Db> db_;
@@ -89,4 +91,4 @@ private:
 /// Name of a stored type as the prefs command writes it: "int", "float" or "string".
 const char* prefsTypeName(Prefs::Type type);
 
-} // namespace hm
+} // namespace hm::prefs

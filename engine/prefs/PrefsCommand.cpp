@@ -1,7 +1,7 @@
-#include "prefs/PrefsCommand.hpp"
+#include "engine/prefs/PrefsCommand.hpp"
 
-#include "core/World.hpp"
-#include "prefs/Prefs.hpp"
+#include "engine/core/World.hpp"
+#include "engine/prefs/Prefs.hpp"
 
 #include <cerrno>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <ostream>
 
-namespace hm {
+namespace hm::prefs {
 
 namespace {
 
@@ -151,7 +151,7 @@ int runPrefsCommand(const std::vector<std::string>& argsIn, std::ostream& out, s
         const auto dir = std::filesystem::path(file).parent_path();
         if (!dir.empty()) std::filesystem::create_directories(dir, ec);
     }
-    World world;
+    core::World world;
     auto& prefs = world.service<Prefs>();
     if (auto r = prefs.open(file); !r) {
         err << r.error() << "\n";
@@ -203,4 +203,4 @@ int runPrefsCommand(const std::vector<std::string>& argsIn, std::ostream& out, s
     return 0;
 }
 
-} // namespace hm
+} // namespace hm::prefs

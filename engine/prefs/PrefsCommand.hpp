@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace hm {
+namespace hm::prefs {
 
 /// The prefs file used when no --prefs is given: $XDG_DATA_HOME/hollowmere/prefs.db, else
 /// $HOME/.local/share/hollowmere/prefs.db, else "prefs.db" in the working folder.
@@ -25,4 +25,4 @@ std::string defaultPrefsPath();
 /// error (the message goes to `err`).
 int runPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-} // namespace hm
+} // namespace hm::prefs

@@ -1,4 +1,4 @@
-#include "prefs/Register.hpp"
+#include "engine/prefs/Register.hpp"
 
 namespace hm::prefs {
 

@@ -3,7 +3,7 @@
 // ("audio", "sprite", ...) they may declare. Filled explicitly at start-up by each module's
 // register function, so nothing depends on static initialisation order.
 
-#include "reflect/TypeInfo.hpp"
+#include "engine/reflect/TypeInfo.hpp"
 
 #include <map>
 #include <string>

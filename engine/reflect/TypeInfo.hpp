@@ -15,22 +15,25 @@
 //
 // The description is built once and never changes, so it is safe to share between worlds.
 
-#include "core/Asset.hpp"
-#include "core/Ref.hpp"
-
+#include <cassert>
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
-namespace hm {
+// reflect sits below core: it knows core's component, object and asset types by name only.
+// How core's reference types (Ref, asset pointers) map onto fields is core's own business
+// (engine/core/Reflection.hpp).
+namespace hm::core {
+class Asset;
 class Component;
 class SceneObject;
-} // namespace hm
+} // namespace hm::core
 
 namespace hm::reflect {
 
@@ -51,13 +54,13 @@ struct FieldAccess {
     std::string refType;
 
     // Kind::Object
-    std::function<SceneObject*(const void* field)> getObject;
-    std::function<void(void* field, SceneObject*)> setObject;
+    std::function<core::SceneObject*(const void* field)> getObject;
+    std::function<void(void* field, core::SceneObject*)> setObject;
     // Kind::Component: set returns false when the component is not of the field's type.
-    std::function<Component*(const void* field)> getComponent;
-    std::function<bool(void* field, Component*)> setComponent;
+    std::function<core::Component*(const void* field)> getComponent;
+    std::function<bool(void* field, core::Component*)> setComponent;
     // Kind::Asset: set returns false when the asset is not of the field's type.
-    std::function<bool(void* field, std::shared_ptr<Asset>)> setAsset;
+    std::function<bool(void* field, std::shared_ptr<core::Asset>)> setAsset;
     // Kind::List
     std::shared_ptr<const FieldAccess> element;
     std::function<std::size_t(const void* field)> size;
@@ -67,12 +70,32 @@ struct FieldAccess {
     const TypeInfo* structType = nullptr;
 };
 
+/// The values a numeric field accepts, both ends included, in the field's unit. Scene files with
+/// a value outside it are refused; setters called at run time with one log and keep the old value.
+struct Range {
+    double min = 0.0;
+    double max = 0.0;
+    bool contains(double v) const { return v >= min && v <= max; }
+};
+
 struct FieldInfo {
     std::string name;
     FieldAccess access;
     /// Address of the field inside an object of the owning type (passed as its base pointer:
-    /// Component* for components, Asset* for assets).
+    /// Component* for components, Asset* for assets). Null for fields that live behind a setter.
     std::function<void*(void* object)> address;
+    /// Fields behind a getter/setter pair (scalars and vectors only): scene values and animated
+    /// values go through the setter, so whatever the setter keeps in step stays in step.
+    /// `value` points at a value of the field's C++ type.
+    std::function<void(void* object, const void* value)> set;
+    std::function<void(const void* object, void* value)> get;
+    /// Accepted values of an int, float or vector field (every component is checked).
+    std::optional<Range> range;
+    /// The unit the field is given in ("m", "s", "m/s", "deg", "Hz"...), for messages and tools.
+    std::string unit;
+
+    /// "[0, 10] m" — the range as a person reads it ("" when the field has none).
+    std::string describeRange() const;
 };
 
 struct OperationInfo {
@@ -86,9 +109,9 @@ struct TypeInfo {
     bool isAsset = false;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
-    std::function<std::unique_ptr<Component>()> createComponent;
-    std::function<std::unique_ptr<Component>(const Component&)> cloneComponent;
-    std::function<std::shared_ptr<Asset>()> createAsset;
+    std::function<std::unique_ptr<core::Component>()> createComponent;
+    std::function<std::unique_ptr<core::Component>(const core::Component&)> cloneComponent;
+    std::function<std::shared_ptr<core::Asset>()> createAsset;
 
     const FieldInfo* findField(std::string_view n) const {
         for (const auto& f : fields)
@@ -101,6 +124,17 @@ struct TypeInfo {
         return nullptr;
     }
 };
+
+inline std::string FieldInfo::describeRange() const {
+    if (!range) return {};
+    auto num = [](double v) {
+        std::string t = std::to_string(v);
+        t.erase(t.find_last_not_of('0') + 1);
+        if (!t.empty() && t.back() == '.') t.pop_back();
+        return t;
+    };
+    return "[" + num(range->min) + ", " + num(range->max) + "]" + (unit.empty() ? "" : " " + unit);
+}
 
 // ---- field traits: how each C++ member type maps to a Kind -------------------------------
 
@@ -144,70 +178,17 @@ template <> struct FieldTraits<Value> {
     static FieldAccess access() { return accessOf(Kind::Value); }
 };
 
-template <> struct FieldTraits<Ref<Component>> {
-    static FieldAccess access() {
-        FieldAccess a = accessOf(Kind::Component);
-        a.getComponent = [](const void* f) -> Component* {
-            return static_cast<const Ref<Component>*>(f)->get();
-        };
-        a.setComponent = [](void* f, Component* c) {
-            static_cast<Ref<Component>*>(f)->reset(c);
-            return true;
-        };
-        return a;
-    }
-};
-
 /// Plain structs that describe themselves (static staticType()) nest inside fields and lists.
 template <class S>
 concept ReflectedStruct = requires {
     S::staticType();
 }
-&&!std::is_base_of_v<Component, S> && !std::is_base_of_v<Asset, S>;
+&&!std::is_base_of_v<core::Component, S> && !std::is_base_of_v<core::Asset, S>;
 
 template <ReflectedStruct S> struct FieldTraits<S> {
     static FieldAccess access() {
         FieldAccess a = accessOf(Kind::Struct);
         a.structType = &S::staticType();
-        return a;
-    }
-};
-
-template <> struct FieldTraits<Ref<SceneObject>> {
-    static FieldAccess access() {
-        FieldAccess a = accessOf(Kind::Object);
-        a.getObject = [](const void* f) { return static_cast<const Ref<SceneObject>*>(f)->get(); };
-        a.setObject = [](void* f, SceneObject* o) { static_cast<Ref<SceneObject>*>(f)->reset(o); };
-        return a;
-    }
-};
-
-template <class C>
-struct FieldTraits<Ref<C>,
-                   std::enable_if_t<!std::is_same_v<C, SceneObject> && !std::is_same_v<C, Component>>> {
-    static FieldAccess access() {
-        FieldAccess a = accessOf(Kind::Component, std::string(C::staticTypeName()));
-        a.getComponent = [](const void* f) -> Component* { return static_cast<const Ref<C>*>(f)->get(); };
-        a.setComponent = [](void* f, Component* c) {
-            auto* typed = dynamic_cast<C*>(c);
-            if (c && !typed) return false;
-            static_cast<Ref<C>*>(f)->reset(typed);
-            return true;
-        };
-        return a;
-    }
-};
-
-template <class A> struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
-    static FieldAccess access() {
-        FieldAccess a = accessOf(Kind::Asset);
-        if constexpr (!std::is_same_v<A, Asset>) a.refType = std::string(A::staticTypeName());
-        a.setAsset = [](void* f, std::shared_ptr<Asset> asset) {
-            auto typed = std::dynamic_pointer_cast<A>(asset);
-            if (asset && !typed) return false;
-            *static_cast<std::shared_ptr<A>*>(f) = std::move(typed);
-            return true;
-        };
         return a;
     }
 };
@@ -239,19 +220,20 @@ template <class Arg> constexpr ArgKind argKind() {
 
 /// Builds the TypeInfo of T: a Component, an Asset, or a plain struct used inside fields.
 template <class T> class TypeBuilder {
-    using Base = std::conditional_t<std::is_base_of_v<Asset, T>, Asset,
-                                    std::conditional_t<std::is_base_of_v<Component, T>, Component, T>>;
+    using Base =
+        std::conditional_t<std::is_base_of_v<core::Asset, T>, core::Asset,
+                           std::conditional_t<std::is_base_of_v<core::Component, T>, core::Component, T>>;
 
 public:
     explicit TypeBuilder(std::string name) {
         info_.name = std::move(name);
-        info_.isAsset = std::is_base_of_v<Asset, T>;
-        if constexpr (std::is_base_of_v<Asset, T>) {
+        info_.isAsset = std::is_base_of_v<core::Asset, T>;
+        if constexpr (std::is_base_of_v<core::Asset, T>) {
             info_.createAsset = [] { return std::make_shared<T>(); };
-        } else if constexpr (std::is_base_of_v<Component, T>) {
+        } else if constexpr (std::is_base_of_v<core::Component, T>) {
             if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
                 info_.createComponent = [] { return std::make_unique<T>(); };
-                info_.cloneComponent = [](const Component& c) {
+                info_.cloneComponent = [](const core::Component& c) {
                     return std::make_unique<T>(static_cast<const T&>(c));
                 };
             }
@@ -295,6 +277,52 @@ public:
                                         const A* arg = std::get_if<A>(&v);
                                         (static_cast<Owner*>(self)->*fn)(arg ? *arg : A{});
                                     }});
+        return *this;
+    }
+
+    /// A field read through `get` and written through `set` (an int, float, bool, string or
+    /// vector): the setter is where a run-time value is checked and applied.
+    template <class Owner, class R, class A>
+    TypeBuilder& field(std::string name, R (Owner::*get)() const, void (Owner::*set)(A)) {
+        using M = std::remove_cvref_t<R>;
+        static_assert(std::is_same_v<M, std::remove_cvref_t<A>>, "getter and setter disagree on the type");
+        static_assert(std::is_arithmetic_v<M> || std::is_same_v<M, std::string> ||
+                          std::is_same_v<M, glm::vec2> || std::is_same_v<M, glm::vec3> ||
+                          std::is_same_v<M, glm::vec4> || std::is_enum_v<M>,
+                      "setter fields hold scalars, strings or vectors");
+        static_assert(std::is_base_of_v<Owner, T>);
+        FieldInfo f;
+        f.name = std::move(name);
+        f.access = FieldTraits<M>::access();
+        f.set = [set](void* object, const void* value) {
+            T* self = static_cast<T*>(static_cast<Base*>(object));
+            (static_cast<Owner*>(self)->*set)(*static_cast<const M*>(value));
+        };
+        f.get = [get](const void* object, void* value) {
+            const T* self = static_cast<const T*>(static_cast<const Base*>(object));
+            *static_cast<M*>(value) = (static_cast<const Owner*>(self)->*get)();
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    /// Limits the field added last to [min, max] (both included), given in `unit`.
+    TypeBuilder& range(double min, double max, std::string unit = {}) {
+        assert(!info_.fields.empty() && "range() follows the field it limits");
+        const Kind k = info_.fields.back().access.kind;
+        assert(
+            (k == Kind::Int || k == Kind::Float || k == Kind::Vec2 || k == Kind::Vec3 || k == Kind::Vec4) &&
+            "only numeric fields have ranges");
+        (void)k;
+        info_.fields.back().range = Range{min, max};
+        info_.fields.back().unit = std::move(unit);
+        return *this;
+    }
+
+    /// States the unit of the field added last, without limiting it.
+    TypeBuilder& unit(std::string unit) {
+        assert(!info_.fields.empty());
+        info_.fields.back().unit = std::move(unit);
         return *this;
     }
 

@@ -1,11 +1,11 @@
-#include "render/Camera.hpp"
+#include "engine/render/Camera.hpp"
 
-#include "core/World.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
 
 #include <algorithm>
 
-namespace hm {
+namespace hm::render {
 
 const reflect::TypeInfo& Camera::staticType() {
     static const auto info = reflect::TypeBuilder<Camera>("Camera")
@@ -23,12 +23,12 @@ Camera::Camera() {
 }
 
 Camera::Camera(const Camera& other)
-    : Behaviour(other), fieldOfView(other.fieldOfView), nearClipPlane(other.nearClipPlane),
+    : core::Behaviour(other), fieldOfView(other.fieldOfView), nearClipPlane(other.nearClipPlane),
       farClipPlane(other.farClipPlane), depth(other.depth), backgroundColor(other.backgroundColor) {
     setHooks(None);
 }
 
-Camera* Camera::main(World& world) {
+Camera* Camera::main(core::World& world) {
     return world.service<CameraRegistry>().main();
 }
 
@@ -54,4 +54,4 @@ void CameraRegistry::remove(Camera& camera) {
     std::erase(cameras_, &camera);
 }
 
-} // namespace hm
+} // namespace hm::render

@@ -2,17 +2,19 @@
 // Camera: a view into the world. The main camera is the first active, enabled camera on an
 // object tagged "MainCamera" (in activation order), found through the CameraRegistry service.
 
-#include "core/Behaviour.hpp"
-#include "core/Service.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Service.hpp"
 
 #include <glm/glm.hpp>
 #include <vector>
 
-namespace hm {
-
+namespace hm::core {
 class World;
+} // namespace hm::core
 
-class Camera : public Behaviour {
+namespace hm::render {
+
+class Camera : public core::Behaviour {
     HM_COMPONENT(Camera)
 public:
     Camera();
@@ -30,16 +32,16 @@ public:
     glm::vec4 backgroundColor{0.05f, 0.06f, 0.08f, 1.0f};
 
     /// The world's main camera, or null.
-    static Camera* main(World& world);
+    static Camera* main(core::World& world);
 
     void onActivate() override;
     void onDeactivate() override;
 };
 
 /// The cameras that are active and enabled, in activation order.
-class CameraRegistry : public Service {
+class CameraRegistry : public core::Service {
 public:
-    explicit CameraRegistry(World&) {}
+    explicit CameraRegistry(core::World&) {}
     /// The first listed camera whose object is tagged "MainCamera", or null.
     Camera* main() const;
     const std::vector<Camera*>& cameras() const { return cameras_; }
@@ -51,4 +53,4 @@ private:
     std::vector<Camera*> cameras_;
 };
 
-} // namespace hm
+} // namespace hm::render

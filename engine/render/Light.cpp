@@ -1,9 +1,9 @@
-#include "render/Light.hpp"
+#include "engine/render/Light.hpp"
 
-#include "core/SceneObject.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/SceneObject.hpp"
 
-namespace hm {
+namespace hm::render {
 
 const reflect::TypeInfo& Light::staticType() {
     static const auto info = reflect::TypeBuilder<Light>("Light")
@@ -22,9 +22,9 @@ Light::Light() {
 }
 
 Light::Light(const Light& other)
-    : Behaviour(other), type(other.type), intensity(other.intensity), color(other.color), range(other.range),
-      spotAngle(other.spotAngle), shadows(other.shadows) {
+    : core::Behaviour(other), type(other.type), intensity(other.intensity), color(other.color),
+      range(other.range), spotAngle(other.spotAngle), shadows(other.shadows) {
     setHooks(None);
 }
 
-} // namespace hm
+} // namespace hm::render

@@ -2,13 +2,13 @@
 // Light: a light source on its object (directional, point or spot), switched with its enabled
 // flag.
 
-#include "core/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 #include <glm/glm.hpp>
 
-namespace hm {
+namespace hm::render {
 
-class Light : public Behaviour {
+class Light : public core::Behaviour {
     HM_COMPONENT(Light)
 public:
     enum class Type { Directional, Point, Spot };
@@ -32,4 +32,4 @@ public:
     bool isLit() const { return isActiveAndEnabled() && intensity > 0.0f; }
 };
 
-} // namespace hm
+} // namespace hm::render

@@ -1,11 +1,11 @@
-#include "render/Material.hpp"
+#include "engine/render/Material.hpp"
 
-#include "core/SceneObject.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/SceneObject.hpp"
 
 #include <algorithm>
 
-namespace hm {
+namespace hm::render {
 
 const reflect::TypeInfo& MaterialFloat::staticType() {
     static const auto info = reflect::TypeBuilder<MaterialFloat>("MaterialFloat")
@@ -80,4 +80,4 @@ bool Material::isKeywordEnabled(std::string_view keyword) const {
     return std::find(keywords.begin(), keywords.end(), keyword) != keywords.end();
 }
 
-} // namespace hm
+} // namespace hm::render

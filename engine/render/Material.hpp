@@ -7,8 +7,8 @@
 // out the renderer's own copy of slot i (made on first use), so changing it changes that object
 // alone; sharedMaterial(i) is the shared asset itself.
 
-#include "core/Asset.hpp"
-#include "core/Component.hpp"
+#include "engine/core/Asset.hpp"
+#include "engine/core/Component.hpp"
 
 #include <glm/glm.hpp>
 #include <memory>
@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace hm {
+namespace hm::render {
 
 /// A named float shader property ("_Metallic", "_Glossiness").
 struct MaterialFloat {
@@ -33,7 +33,7 @@ struct TextureOffset {
 };
 
 /// A shader and its property values ("material:" in scene files).
-class Material : public Asset {
+class Material : public core::Asset {
     HM_ASSET(Material)
 public:
     /// Main colour, RGBA 0..1.
@@ -65,4 +65,4 @@ public:
     bool isKeywordEnabled(std::string_view keyword) const;
 };
 
-} // namespace hm
+} // namespace hm::render

@@ -1,14 +1,14 @@
-#include "render/Mesh.hpp"
+#include "engine/render/Mesh.hpp"
 
-#include "core/SceneObject.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/SceneObject.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <string>
 
-namespace hm {
+namespace hm::render {
 
 const reflect::TypeInfo& Mesh::staticType() {
     static const auto info = reflect::TypeBuilder<Mesh>("Mesh")
@@ -121,27 +121,28 @@ void computeBounds(MeshData& d) {
     }
 }
 
-Result<MeshData> custom(const Mesh& m) {
+core::Result<MeshData> custom(const Mesh& m) {
     const std::string who = "mesh '" + m.name + "': ";
     if (m.vertices.empty() || m.indices.empty())
-        return fail(who + "a custom mesh needs vertices and indices");
+        return core::fail(who + "a custom mesh needs vertices and indices");
     if (m.vertices.size() > Mesh::kMaxVertices)
-        return fail(who + std::to_string(m.vertices.size()) + " vertices, more than the " +
-                    std::to_string(Mesh::kMaxVertices) + " allowed");
+        return core::fail(who + std::to_string(m.vertices.size()) + " vertices, more than the " +
+                          std::to_string(Mesh::kMaxVertices) + " allowed");
     if (m.indices.size() % 3 != 0)
-        return fail(who + std::to_string(m.indices.size()) + " indices is not a whole number of triangles");
+        return core::fail(who + std::to_string(m.indices.size()) +
+                          " indices is not a whole number of triangles");
     for (std::size_t i = 0; i < m.vertices.size(); ++i)
         if (!std::isfinite(m.vertices[i].x) || !std::isfinite(m.vertices[i].y) ||
             !std::isfinite(m.vertices[i].z))
-            return fail(who + "vertex " + std::to_string(i) + " is not a finite point");
+            return core::fail(who + "vertex " + std::to_string(i) + " is not a finite point");
     Builder b;
     b.d.positions = m.vertices;
     b.d.normals.assign(m.vertices.size(), glm::vec3(0.0f));
     for (std::size_t i = 0; i < m.indices.size(); ++i) {
         const int v = m.indices[i];
         if (v < 0 || static_cast<std::size_t>(v) >= m.vertices.size())
-            return fail(who + "index " + std::to_string(i) + " is " + std::to_string(v) + ", outside 0.." +
-                        std::to_string(m.vertices.size() - 1));
+            return core::fail(who + "index " + std::to_string(i) + " is " + std::to_string(v) +
+                              ", outside 0.." + std::to_string(m.vertices.size() - 1));
         b.d.indices.push_back(static_cast<std::uint32_t>(v));
     }
     // Smooth normals: each vertex takes the area-weighted sum of its triangles' normals.
@@ -159,7 +160,7 @@ Result<MeshData> custom(const Mesh& m) {
 
 } // namespace
 
-Result<MeshData> Mesh::build() const {
+core::Result<MeshData> Mesh::build() const {
     if (shape == MeshShape::Custom) {
         auto d = custom(*this);
         if (d.ok()) computeBounds(*d);
@@ -170,7 +171,7 @@ Result<MeshData> Mesh::build() const {
         if (!std::isfinite(size[i]) || size[i] <= 0.0f) {
             // A plane has no thickness: its y is free.
             if (shape == MeshShape::Plane && i == 1) continue;
-            return fail(who + "size must be positive on x, y and z");
+            return core::fail(who + "size must be positive on x, y and z");
         }
     Builder b;
     switch (shape) {
@@ -206,10 +207,10 @@ Result<MeshData> Mesh::build() const {
         break;
     }
     default:
-        return fail(who + "unknown shape " + std::to_string(static_cast<int>(shape)));
+        return core::fail(who + "unknown shape " + std::to_string(static_cast<int>(shape)));
     }
     computeBounds(b.d);
     return std::move(b.d);
 }
 
-} // namespace hm
+} // namespace hm::render

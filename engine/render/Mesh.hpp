@@ -4,15 +4,15 @@
 // inline triangle list. Mesh data from scene files is content, so build() checks it and says
 // what is wrong instead of trusting it.
 
-#include "core/Asset.hpp"
-#include "core/Component.hpp"
-#include "core/Result.hpp"
+#include "engine/core/Asset.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Result.hpp"
 
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <vector>
 
-namespace hm {
+namespace hm::render {
 
 enum class MeshShape : int { Box = 0, Sphere = 1, Capsule = 2, Plane = 3, Cylinder = 4, Custom = 5 };
 
@@ -25,7 +25,7 @@ struct MeshData {
     glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
 };
 
-class Mesh : public Asset {
+class Mesh : public core::Asset {
     HM_ASSET(Mesh)
 public:
     /// Most vertices an inline mesh may have.
@@ -45,7 +45,7 @@ public:
     /// The triangles of this mesh. Fails naming the problem for a non-positive or non-finite
     /// size, an unknown shape, or an inline list that is empty, too long, not a multiple of 3
     /// or indexes past the vertices.
-    Result<MeshData> build() const;
+    core::Result<MeshData> build() const;
 };
 
-} // namespace hm
+} // namespace hm::render

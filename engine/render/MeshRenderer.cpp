@@ -1,9 +1,9 @@
-#include "render/MeshRenderer.hpp"
+#include "engine/render/MeshRenderer.hpp"
 
-#include "core/SceneObject.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/SceneObject.hpp"
 
-namespace hm {
+namespace hm::render {
 
 const reflect::TypeInfo& MeshRenderer::staticType() {
     static const auto info = reflect::TypeBuilder<MeshRenderer>("MeshRenderer")
@@ -18,7 +18,7 @@ MeshRenderer::MeshRenderer() {
 }
 
 MeshRenderer::MeshRenderer(const MeshRenderer& other)
-    : Behaviour(other), mesh(other.mesh), materials(other.materials) {
+    : core::Behaviour(other), mesh(other.mesh), materials(other.materials) {
     setHooks(None);
 }
 
@@ -44,4 +44,4 @@ std::shared_ptr<Material> MeshRenderer::material(std::size_t index) {
     return materials[index];
 }
 
-} // namespace hm
+} // namespace hm::render

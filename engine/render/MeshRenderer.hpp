@@ -2,15 +2,15 @@
 // MeshRenderer: draws its object's mesh with one material per slot. See Material.hpp for the
 // shared-versus-own material rule.
 
-#include "core/Behaviour.hpp"
-#include "render/Material.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/render/Material.hpp"
 
 #include <memory>
 #include <vector>
 
-namespace hm {
+namespace hm::render {
 
-class MeshRenderer : public Behaviour {
+class MeshRenderer : public core::Behaviour {
     HM_COMPONENT(MeshRenderer)
 public:
     MeshRenderer();
@@ -19,7 +19,7 @@ public:
     MeshRenderer(const MeshRenderer& other);
 
     /// Any mesh-like asset (a window renderer draws it; headless it is only carried).
-    std::shared_ptr<Asset> mesh;
+    std::shared_ptr<core::Asset> mesh;
     /// Material per slot (scene-set).
     std::vector<std::shared_ptr<Material>> materials;
 
@@ -42,4 +42,4 @@ private:
     std::vector<bool> owned_;
 };
 
-} // namespace hm
+} // namespace hm::render

@@ -1,11 +1,11 @@
-#include "render/ParticleSystem.hpp"
+#include "engine/render/ParticleSystem.hpp"
 
-#include "core/World.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
 
 #include <cmath>
 
-namespace hm {
+namespace hm::render {
 
 const reflect::TypeInfo& ParticleSystem::staticType() {
     static const auto info = reflect::TypeBuilder<ParticleSystem>("ParticleSystem")
@@ -29,7 +29,7 @@ const reflect::TypeInfo& ParticleSystem::staticType() {
 }
 
 ParticleSystem::ParticleSystem(const ParticleSystem& other)
-    : Behaviour(other), duration(other.duration), loop(other.loop), playOnAwake(other.playOnAwake),
+    : core::Behaviour(other), duration(other.duration), loop(other.loop), playOnAwake(other.playOnAwake),
       emissionEnabled(other.emissionEnabled), emissionRate(other.emissionRate),
       startLifetime(other.startLifetime), startSpeed(other.startSpeed), startSize(other.startSize),
       startColor(other.startColor), gravityModifier(other.gravityModifier), coneAngle(other.coneAngle),
@@ -69,4 +69,4 @@ void ParticleSystem::onUpdate() {
     }
 }
 
-} // namespace hm
+} // namespace hm::render

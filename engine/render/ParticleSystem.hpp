@@ -3,13 +3,13 @@
 // seconds of game time (forever with `loop`), then it stops by itself; stop() ends it at once.
 // The window renderer emits and draws particles while it plays and emission is on.
 
-#include "core/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 #include <glm/glm.hpp>
 
-namespace hm {
+namespace hm::render {
 
-class ParticleSystem : public Behaviour {
+class ParticleSystem : public core::Behaviour {
     HM_COMPONENT(ParticleSystem)
 public:
     ParticleSystem() = default;
@@ -66,4 +66,4 @@ private:
     int cycle_ = 0;
 };
 
-} // namespace hm
+} // namespace hm::render

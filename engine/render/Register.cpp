@@ -1,14 +1,14 @@
-#include "render/Register.hpp"
+#include "engine/render/Register.hpp"
 
-#include "core/SceneObject.hpp"
-#include "reflect/Registry.hpp"
-#include "render/Camera.hpp"
-#include "render/Light.hpp"
-#include "render/Material.hpp"
-#include "render/Mesh.hpp"
-#include "render/MeshRenderer.hpp"
-#include "render/ParticleSystem.hpp"
-#include "render/RenderSettings.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/reflect/Registry.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/Material.hpp"
+#include "engine/render/Mesh.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/ParticleSystem.hpp"
+#include "engine/render/RenderSettings.hpp"
 
 namespace hm::render {
 

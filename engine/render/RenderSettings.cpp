@@ -1,12 +1,12 @@
-#include "render/RenderSettings.hpp"
+#include "engine/render/RenderSettings.hpp"
 
-#include "core/World.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace hm {
+namespace hm::render {
 
 const reflect::TypeInfo& RenderSettings::staticType() {
     static const auto info = reflect::TypeBuilder<RenderSettings>("RenderSettings")
@@ -26,7 +26,7 @@ RenderSettings::RenderSettings() {
 }
 
 RenderSettings::RenderSettings(const RenderSettings& other)
-    : Behaviour(other), ambientLight(other.ambientLight), fog(other.fog), fogColor(other.fogColor),
+    : core::Behaviour(other), ambientLight(other.ambientLight), fog(other.fog), fogColor(other.fogColor),
       fogMode(other.fogMode), fogDensity(other.fogDensity), fogStartDistance(other.fogStartDistance),
       fogEndDistance(other.fogEndDistance) {
     setHooks(None);
@@ -55,7 +55,7 @@ float RenderSettings::visibility(float distance) const {
     return std::clamp(v, 0.0f, 1.0f);
 }
 
-RenderSettings* RenderSettings::find(World& world) {
+RenderSettings* RenderSettings::find(core::World& world) {
     for (auto* s : world.findObjectsOfType<RenderSettings>())
         if (s->isActiveAndEnabled()) return s;
     return nullptr;
@@ -74,8 +74,8 @@ ImageFill::ImageFill() {
 }
 
 ImageFill::ImageFill(const ImageFill& other)
-    : Behaviour(other), fillMethod(other.fillMethod), fillClockwise(other.fillClockwise) {
+    : core::Behaviour(other), fillMethod(other.fillMethod), fillClockwise(other.fillClockwise) {
     setHooks(None);
 }
 
-} // namespace hm
+} // namespace hm::render

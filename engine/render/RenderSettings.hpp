@@ -2,15 +2,15 @@
 // RenderSettings: a scene's look as a whole — ambient light and distance fog. Put one on any
 // object of the scene; the window renderer uses the first active, enabled one it finds.
 
-#include "core/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 #include <glm/glm.hpp>
 
-namespace hm {
+namespace hm::render {
 
 enum class FogMode : int { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
 
-class RenderSettings : public Behaviour {
+class RenderSettings : public core::Behaviour {
     HM_COMPONENT(RenderSettings)
 public:
     RenderSettings();
@@ -35,12 +35,12 @@ public:
     float visibility(float distance) const;
 
     /// The first active, enabled settings in the open scenes, or null.
-    static RenderSettings* find(World& world);
+    static RenderSettings* find(core::World& world);
 };
 
 /// How an ui::Image on the same object shows its fill amount (default: horizontal, from the
 /// left). Progress bars fill horizontally; gaze timers fill radially.
-class ImageFill : public Behaviour {
+class ImageFill : public core::Behaviour {
     HM_COMPONENT(ImageFill)
 public:
     enum class Method : int { Horizontal = 0, Vertical = 1, Radial360 = 2 };
@@ -52,4 +52,4 @@ public:
     bool fillClockwise = true;
 };
 
-} // namespace hm
+} // namespace hm::render

@@ -1,6 +1,6 @@
-#include "scene/SceneLoader.hpp"
+#include "engine/scene/SceneLoader.hpp"
 
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
 
 #include <fstream>
 #include <functional>
@@ -78,9 +78,9 @@ struct BuildError {
 
 class Builder {
 public:
-    Builder(World& world, std::string label) : world_(world), label_(std::move(label)) {}
+    Builder(core::World& world, std::string label) : world_(world), label_(std::move(label)) {}
 
-    std::unique_ptr<Scene> build(const json& doc, std::string defaultName) {
+    std::unique_ptr<core::Scene> build(const json& doc, std::string defaultName) {
         if (!doc.is_object()) throw BuildError{"", "a scene file must be a JSON object"};
         static const std::set<std::string> topKeys = {"scene", "assets", "templates", "objects", "content"};
         for (const auto& [key, _] : doc.items())
@@ -92,7 +92,7 @@ public:
             if (name.empty()) name = doc["scene"].get<std::string>();
         }
         if (name.empty()) name = stem(label_);
-        scene_ = std::make_unique<Scene>(name);
+        scene_ = std::make_unique<core::Scene>(name);
 
         if (doc.contains("assets")) buildAssets(doc["assets"], "/assets");
         if (doc.contains("templates")) buildTemplates(doc["templates"], "/templates");
@@ -131,9 +131,9 @@ private:
     void buildTemplates(const json& templates, const std::string& path) {
         if (!templates.is_object()) throw BuildError{path, "expected an object of templates by name"};
         // Declare every template before building any, so templates may name each other in any order.
-        std::vector<std::shared_ptr<Template>> declared;
+        std::vector<std::shared_ptr<core::Template>> declared;
         for (const auto& [name, obj] : templates.items()) {
-            auto t = std::make_shared<Template>();
+            auto t = std::make_shared<core::Template>();
             t->name = name;
             scene_->assets()["template:" + name] = t;
             declared.push_back(std::move(t));
@@ -144,14 +144,14 @@ private:
     }
 
     // ---- objects -----------------------------------------------------------------------
-    std::unique_ptr<SceneObject> buildObject(const json& j, const std::string& path) {
+    std::unique_ptr<core::SceneObject> buildObject(const json& j, const std::string& path) {
         if (!j.is_object()) throw BuildError{path, "expected an object"};
         static const std::set<std::string> keys = {"id",       "name",     "tag",   "layer",      "active",
                                                    "position", "rotation", "scale", "components", "children"};
         for (const auto& [key, _] : j.items())
             if (!keys.count(key)) throw BuildError{path + "/" + key, "unknown key '" + key + "'"};
 
-        auto obj = std::make_unique<SceneObject>(optString(j, "name", path, "Object"));
+        auto obj = std::make_unique<core::SceneObject>(optString(j, "name", path, "Object"));
         if (j.contains("id")) {
             if (!j["id"].is_string() || j["id"].get<std::string>().empty())
                 throw BuildError{path + "/id", "expected a non-empty string"};
@@ -190,7 +190,7 @@ private:
         return obj;
     }
 
-    void buildComponent(SceneObject& obj, const json& j, const std::string& path) {
+    void buildComponent(core::SceneObject& obj, const json& j, const std::string& path) {
         if (!j.is_object()) throw BuildError{path, "expected an object with a \"type\""};
         for (const auto& [key, _] : j.items())
             if (key != "type" && key != "fields" && key != "enabled")
@@ -201,10 +201,10 @@ private:
         const reflect::TypeInfo* type = world_.types().find(typeName);
         if (!type || !type->createComponent)
             throw BuildError{path + "/type", "unknown component type '" + typeName + "'"};
-        Component& c = obj.addComponent(type->createComponent());
+        core::Component& c = obj.addComponent(type->createComponent());
         if (j.contains("enabled")) {
             if (!j["enabled"].is_boolean()) throw BuildError{path + "/enabled", "expected a bool"};
-            auto* b = dynamic_cast<Behaviour*>(&c);
+            auto* b = dynamic_cast<core::Behaviour*>(&c);
             if (!b) throw BuildError{path + "/enabled", "'" + typeName + "' has no enabled flag"};
             b->setEnabled(j["enabled"].get<bool>());
         }
@@ -220,7 +220,65 @@ private:
         for (const auto& [name, value] : fields.items()) {
             const reflect::FieldInfo* f = type.findField(name);
             if (!f) throw BuildError{path + "/" + name, "'" + type.name + "' has no field '" + name + "'"};
-            setValue(f->access, f->address(object), value, path + "/" + name, allowRefs);
+            const std::string fieldPath = path + "/" + name;
+            if (f->range) checkRange(type, *f, value, fieldPath);
+            if (f->set)
+                setThroughSetter(*f, object, value, fieldPath);
+            else
+                setValue(f->access, f->address(object), value, fieldPath, allowRefs);
+        }
+    }
+
+    // Checked on the file's own numbers, before any conversion to the field's type can hide a
+    // wild value (a float field given 1e300).
+    static void checkRange(const reflect::TypeInfo& type, const reflect::FieldInfo& f, const json& v,
+                           const std::string& path) {
+        auto check = [&](const json& n, const std::string& where) {
+            if (!n.is_number()) return; // a wrong type is reported by the setter of the value
+            const double d = n.get<double>();
+            if (!f.range->contains(d))
+                throw BuildError{where, n.dump() + " is out of range: " + type.name + "." + f.name +
+                                            " takes " + f.describeRange()};
+        };
+        if (v.is_array()) {
+            for (std::size_t i = 0; i < v.size(); ++i)
+                check(v[i], path + "/" + std::to_string(i));
+        } else {
+            check(v, path);
+        }
+    }
+
+    // A field behind a setter: the value is read into a temporary of the field's type and
+    // handed to the setter, which sees scene values the way it sees game code's.
+    void setThroughSetter(const reflect::FieldInfo& f, void* object, const json& v, const std::string& path) {
+        auto through = [&](auto value) {
+            setValue(f.access, &value, v, path, false);
+            f.set(object, &value);
+        };
+        switch (f.access.kind) {
+        case Kind::Bool:
+            through(false);
+            break;
+        case Kind::Int:
+            through(0);
+            break;
+        case Kind::Float:
+            through(0.0f);
+            break;
+        case Kind::String:
+            through(std::string());
+            break;
+        case Kind::Vec2:
+            through(glm::vec2(0.0f));
+            break;
+        case Kind::Vec3:
+            through(glm::vec3(0.0f));
+            break;
+        case Kind::Vec4:
+            through(glm::vec4(0.0f));
+            break;
+        default:
+            throw BuildError{path, "field '" + f.name + "' cannot be set from a scene file"};
         }
     }
 
@@ -298,7 +356,7 @@ private:
         }
     }
 
-    std::shared_ptr<Asset> findAsset(const std::string& key, const std::string& path) {
+    std::shared_ptr<core::Asset> findAsset(const std::string& key, const std::string& path) {
         const auto colon = key.find(':');
         if (colon == std::string::npos || colon == 0 || colon + 1 == key.size())
             throw BuildError{path, "expected an asset reference \"kind:Name\", got '" + key + "'"};
@@ -325,7 +383,7 @@ private:
             const std::string id = ref.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
             auto it = ids_.find(id);
             if (it == ids_.end()) throw BuildError{path, "no object with id '" + id + "'"};
-            SceneObject* target = it->second;
+            core::SceneObject* target = it->second;
             if (a.kind == Kind::Object) {
                 if (slash != std::string::npos)
                     throw BuildError{path, "expected an object reference \"@id\""};
@@ -334,7 +392,7 @@ private:
             }
             if (slash != std::string::npos) {
                 const std::string typeName = ref.substr(slash + 1);
-                Component* c = target->findComponentByTypeName(typeName);
+                core::Component* c = target->findComponentByTypeName(typeName);
                 if (!c) throw BuildError{path, "object '" + id + "' has no component '" + typeName + "'"};
                 if (!a.setComponent(field, c))
                     throw BuildError{path, "'" + typeName + "' is not a " + a.refType};
@@ -376,52 +434,53 @@ private:
         return j[key].get<std::string>();
     }
 
-    World& world_;
+    core::World& world_;
     std::string label_;
-    std::unique_ptr<Scene> scene_;
-    std::map<std::string, SceneObject*> ids_;
+    std::unique_ptr<core::Scene> scene_;
+    std::map<std::string, core::SceneObject*> ids_;
     std::vector<std::function<void()>> deferred_;
 };
 
 } // namespace
 
 namespace {
-Result<std::unique_ptr<Scene>> buildNamed(World& world, std::string_view text, std::string_view label,
-                                          std::string name) {
+core::Result<std::unique_ptr<core::Scene>> buildNamed(core::World& world, std::string_view text,
+                                                      std::string_view label, std::string name) {
     json doc;
     try {
         doc = json::parse(text);
     } catch (const json::parse_error& e) {
-        return fail(std::string(label) + ": not valid JSON: " + e.what());
+        return core::fail(std::string(label) + ": not valid JSON: " + e.what());
     }
     try {
         Builder builder(world, std::string(label));
         return builder.build(doc, std::move(name));
     } catch (const BuildError& e) {
-        return fail(std::string(label) + ": " + (e.path.empty() ? "/" : e.path) + ": " + e.reason);
+        return core::fail(std::string(label) + ": " + (e.path.empty() ? "/" : e.path) + ": " + e.reason);
     } catch (const json::exception& e) {
-        return fail(std::string(label) + ": " + e.what());
+        return core::fail(std::string(label) + ": " + e.what());
     }
 }
 } // namespace
 
-Result<std::unique_ptr<Scene>> buildScene(World& world, std::string_view text, std::string_view label) {
+core::Result<std::unique_ptr<core::Scene>> buildScene(core::World& world, std::string_view text,
+                                                      std::string_view label) {
     return buildNamed(world, text, label, "");
 }
 
-Result<Scene*> openSceneFromString(World& world, std::string_view json, std::string_view label,
-                                   LoadMode mode) {
+core::Result<core::Scene*> openSceneFromString(core::World& world, std::string_view json,
+                                               std::string_view label, core::LoadMode mode) {
     auto built = buildScene(world, json, label);
-    if (!built) return fail(built.error());
-    if (mode == LoadMode::Single)
-        for (Scene* s : world.openScenes())
+    if (!built) return core::fail(built.error());
+    if (mode == core::LoadMode::Single)
+        for (core::Scene* s : world.openScenes())
             world.unloadScene(s->name());
     return &world.openScene(std::move(built).value());
 }
 
-Result<std::string> readTextFile(const std::filesystem::path& path) {
+core::Result<std::string> readTextFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("cannot read '" + path.string() + "'");
+    if (!in) return core::fail("cannot read '" + path.string() + "'");
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -447,20 +506,21 @@ bool JsonSceneFactory::has(const std::string& name) const {
     return false;
 }
 
-Result<std::unique_ptr<Scene>> JsonSceneFactory::build(World& world, const std::string& name) {
+core::Result<std::unique_ptr<core::Scene>> JsonSceneFactory::build(core::World& world,
+                                                                   const std::string& name) {
     if (auto it = documents_.find(name); it != documents_.end())
         return buildNamed(world, it->second.json, it->second.label, name);
-    if (!isPlainName(name)) return fail("'" + name + "' is not a valid scene name");
+    if (!isPlainName(name)) return core::fail("'" + name + "' is not a valid scene name");
     for (const auto& d : dirs_) {
         const auto path = d / (name + ".scene.json");
         if (!std::filesystem::exists(path)) continue;
         auto text = readTextFile(path);
-        if (!text) return fail(text.error());
+        if (!text) return core::fail(text.error());
         auto built = buildNamed(world, *text, path.filename().string(), name);
         if (built) built.value()->setPath(path.string());
         return built;
     }
-    return fail("no scene named '" + name + "'");
+    return core::fail("no scene named '" + name + "'");
 }
 
 } // namespace hm::scene

@@ -5,7 +5,7 @@
 // value type, a dangling reference or a duplicate id fails with "<file>: <JSON path>: <reason>",
 // and the half-built scene is thrown away without a single hook having run.
 
-#include "core/World.hpp"
+#include "engine/core/World.hpp"
 
 #include <filesystem>
 #include <map>
@@ -18,26 +18,28 @@ namespace hm::scene {
 
 /// Builds a closed scene from scene-file text. `label` names the file in error messages.
 /// Types are looked up in world.types().
-Result<std::unique_ptr<Scene>> buildScene(World& world, std::string_view json, std::string_view label);
+core::Result<std::unique_ptr<core::Scene>> buildScene(core::World& world, std::string_view json,
+                                                      std::string_view label);
 
 /// Builds a scene and opens it in the world now.
-Result<Scene*> openSceneFromString(World& world, std::string_view json, std::string_view label,
-                                   LoadMode mode = LoadMode::Additive);
+core::Result<core::Scene*> openSceneFromString(core::World& world, std::string_view json,
+                                               std::string_view label,
+                                               core::LoadMode mode = core::LoadMode::Additive);
 
 /// Reads a whole text file; fails with a message naming the path.
-Result<std::string> readTextFile(const std::filesystem::path& path);
+core::Result<std::string> readTextFile(const std::filesystem::path& path);
 
 /// The scene source a World loads scenes by name from: in-memory documents first (scenes that
 /// arrived as content), then `<dir>/<Name>.scene.json` in each search folder, in order.
 /// Names are plain scene names: anything that could step outside a folder is refused.
-class JsonSceneFactory : public SceneFactory {
+class JsonSceneFactory : public core::SceneFactory {
 public:
     void addSearchDir(std::filesystem::path dir) { dirs_.push_back(std::move(dir)); }
     /// Makes `json` loadable as scene `name`; replaces an earlier document of that name.
     void addDocument(std::string name, std::string json, std::string label = {});
     void removeDocument(const std::string& name) { documents_.erase(name); }
 
-    Result<std::unique_ptr<Scene>> build(World& world, const std::string& name) override;
+    core::Result<std::unique_ptr<core::Scene>> build(core::World& world, const std::string& name) override;
     bool has(const std::string& name) const override;
 
     /// True for names that are safe to turn into a file name.

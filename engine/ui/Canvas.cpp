@@ -1,7 +1,7 @@
-#include "ui/Canvas.hpp"
+#include "engine/ui/Canvas.hpp"
 
-#include "core/SceneObject.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/SceneObject.hpp"
 
 namespace hm::ui {
 
@@ -45,7 +45,7 @@ Rect layout(const RectTransform& rt, const Rect& parent, glm::vec2 scale) {
     return {lo, hi};
 }
 
-Rect elementRect(const SceneObject& o, glm::vec2 screenSize) {
+Rect elementRect(const core::SceneObject& o, glm::vec2 screenSize) {
     Canvas* root = rootCanvasOf(o);
     if (root && &root->object() == &o) return root->rootRect(screenSize);
     const Rect parent = o.parent() ? elementRect(*o.parent(), screenSize) : Rect{{0, 0}, screenSize};
@@ -73,9 +73,9 @@ Rect RectTransform::canvasRect(glm::vec2 screenSize) const {
     return elementRect(object(), screenSize);
 }
 
-Canvas* rootCanvasOf(const SceneObject& object) {
+Canvas* rootCanvasOf(const core::SceneObject& object) {
     Canvas* found = nullptr;
-    for (const SceneObject* o = &object; o; o = o->parent())
+    for (const core::SceneObject* o = &object; o; o = o->parent())
         if (auto* c = o->getComponent<Canvas>()) found = c;
     return found;
 }

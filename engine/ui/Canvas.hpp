@@ -4,7 +4,7 @@
 // world-space canvas is a rectangle in the XY plane of its own Transform, sized by its
 // RectTransform in canvas units (one unit = one local Transform unit).
 
-#include "core/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 #include <glm/glm.hpp>
 
@@ -21,7 +21,7 @@ struct Rect {
 
 enum class RenderMode : int { ScreenSpace = 0, WorldSpace = 1 };
 
-class Canvas : public Behaviour {
+class Canvas : public core::Behaviour {
     HM_COMPONENT(Canvas)
 public:
     Canvas();
@@ -39,7 +39,7 @@ public:
 };
 
 /// Layout of a UI element relative to its parent's rectangle (the canvas's for top elements).
-class RectTransform : public Component {
+class RectTransform : public core::Component {
     HM_COMPONENT(RectTransform)
 public:
     RectTransform() = default;
@@ -63,6 +63,6 @@ public:
 };
 
 /// The canvas an object draws on: the outermost Canvas among it and its ancestors.
-Canvas* rootCanvasOf(const SceneObject& object);
+Canvas* rootCanvasOf(const core::SceneObject& object);
 
 } // namespace hm::ui

@@ -1,10 +1,11 @@
-#include "ui/EventSystem.hpp"
+#include "engine/ui/EventSystem.hpp"
 
-#include "core/World.hpp"
-#include "input/Input.hpp"
-#include "ui/Canvas.hpp"
-#include "ui/Graphic.hpp"
-#include "ui/Selectable.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Selectable.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -62,15 +63,15 @@ void EventTrigger::onSubmit() {
 
 // ---- EventSystem ------------------------------------------------------------------------------
 
-EventSystem::EventSystem(World& world) : world_(world) {}
+EventSystem::EventSystem(core::World& world) : world_(world) {}
 
-SceneObject* EventSystem::eventCamera() const {
-    if (SceneObject* c = camera_.get()) return c;
+core::SceneObject* EventSystem::eventCamera() const {
+    if (core::SceneObject* c = camera_.get()) return c;
     return world_.findWithTag("MainCamera");
 }
 
 bool EventSystem::cameraRay(glm::vec2 p, glm::vec3& origin, glm::vec3& direction) const {
-    SceneObject* cam = eventCamera();
+    core::SceneObject* cam = eventCamera();
     if (!cam || screenSize_.x <= 0.0f || screenSize_.y <= 0.0f) return false;
     const float tanHalf = std::tan(glm::radians(std::clamp(fieldOfView_, 1.0f, 179.0f)) * 0.5f);
     const float aspect = screenSize_.x / screenSize_.y;
@@ -117,7 +118,7 @@ std::vector<RaycastResult> EventSystem::raycastAll(glm::vec2 p) const {
     const bool haveRay = cameraRay(p, rayO, rayD);
     long draw = 0;
 
-    world_.forEachActiveObject([&](SceneObject& o) {
+    world_.forEachActiveObject([&](core::SceneObject& o) {
         ++draw;
         if (auto* target = o.getComponent<PointerTarget>(); target && target->enabled() && haveRay) {
             const glm::mat4 toLocal = o.transform().worldToLocal();
@@ -142,7 +143,7 @@ std::vector<RaycastResult> EventSystem::raycastAll(glm::vec2 p) const {
         }
         if (!haveRay) return;
         // World space: the canvas is the XY plane of its Transform; canvas units are its local units.
-        const Transform& ct = canvas->transform();
+        const core::Transform& ct = canvas->transform();
         const glm::mat4 toLocal = ct.worldToLocal();
         const glm::vec3 lo = glm::vec3(toLocal * glm::vec4(rayO, 1.0f));
         const glm::vec3 ld = glm::vec3(toLocal * glm::vec4(rayD, 0.0f));
@@ -167,12 +168,12 @@ std::vector<RaycastResult> EventSystem::raycastAll(glm::vec2 p) const {
     return out;
 }
 
-SceneObject* EventSystem::topHit(glm::vec2 p) const {
+core::SceneObject* EventSystem::topHit(glm::vec2 p) const {
     auto hits = raycastAll(p);
     return hits.empty() ? nullptr : hits.front().object;
 }
 
-PointerEvent EventSystem::eventAt(glm::vec2 position, int button, SceneObject* hit) const {
+PointerEvent EventSystem::eventAt(glm::vec2 position, int button, core::SceneObject* hit) const {
     PointerEvent e;
     e.position = position;
     e.button = button;
@@ -181,7 +182,7 @@ PointerEvent EventSystem::eventAt(glm::vec2 position, int button, SceneObject* h
     return e;
 }
 
-glm::vec2 EventSystem::screenPointOf(const SceneObject& object) const {
+glm::vec2 EventSystem::screenPointOf(const core::SceneObject& object) const {
     Canvas* canvas = rootCanvasOf(object);
     if (canvas && canvas->renderMode == RenderMode::ScreenSpace) {
         const float s = canvas->scaleFactor > 0.0f ? canvas->scaleFactor : 1.0f;
@@ -192,11 +193,11 @@ glm::vec2 EventSystem::screenPointOf(const SceneObject& object) const {
     return pointer_;
 }
 
-void EventSystem::setHovered(SceneObject* hit, const PointerEvent& e) {
+void EventSystem::setHovered(core::SceneObject* hit, const PointerEvent& e) {
     moveHover(hovered_, hoverChain_, hit, e);
 }
 
-void EventSystem::setGazeTarget(SceneObject* object) {
+void EventSystem::setGazeTarget(core::SceneObject* object) {
     if (object == gazed_.get() && object) return;
     PointerEvent e;
     e.position = screenSize_ * 0.5f;
@@ -205,52 +206,53 @@ void EventSystem::setGazeTarget(SceneObject* object) {
 }
 
 // Exits for what the hover left, then enters for what it reached, each deepest first.
-void EventSystem::moveHover(Ref<SceneObject>& hovered, std::vector<Ref<SceneObject>>& hoverChain,
-                            SceneObject* hit, const PointerEvent& e) {
-    std::vector<SceneObject*> chain;
-    for (SceneObject* o = hit; o; o = o->parent())
+void EventSystem::moveHover(core::Ref<core::SceneObject>& hovered,
+                            std::vector<core::Ref<core::SceneObject>>& hoverChain, core::SceneObject* hit,
+                            const PointerEvent& e) {
+    std::vector<core::SceneObject*> chain;
+    for (core::SceneObject* o = hit; o; o = o->parent())
         chain.push_back(o);
-    std::vector<SceneObject*> old;
+    std::vector<core::SceneObject*> old;
     for (auto& r : hoverChain)
-        if (SceneObject* o = r.get()) old.push_back(o);
-    auto in = [](const std::vector<SceneObject*>& v, SceneObject* o) {
+        if (core::SceneObject* o = r.get()) old.push_back(o);
+    auto in = [](const std::vector<core::SceneObject*>& v, core::SceneObject* o) {
         return std::find(v.begin(), v.end(), o) != v.end();
     };
 
     hovered.reset(hit);
     hoverChain.assign(chain.begin(), chain.end());
     // Handlers may destroy objects: hold Refs and skip the ones gone.
-    std::vector<Ref<SceneObject>> exits, enters;
-    for (SceneObject* o : old)
+    std::vector<core::Ref<core::SceneObject>> exits, enters;
+    for (core::SceneObject* o : old)
         if (!in(chain, o)) exits.emplace_back(o);
-    for (SceneObject* o : chain)
+    for (core::SceneObject* o : chain)
         if (!in(old, o)) enters.emplace_back(o);
     for (auto& r : exits)
-        if (SceneObject* o = r.get())
+        if (core::SceneObject* o = r.get())
             execute<PointerExitHandler>(*o, [&](PointerExitHandler& h) { h.onPointerExit(e); });
     for (auto& r : enters)
-        if (SceneObject* o = r.get())
+        if (core::SceneObject* o = r.get())
             execute<PointerEnterHandler>(*o, [&](PointerEnterHandler& h) { h.onPointerEnter(e); });
 }
 
 void EventSystem::pointerMove(glm::vec2 p) {
     const bool moved = p != pointer_;
     pointer_ = p;
-    SceneObject* hit = topHit(p);
+    core::SceneObject* hit = topHit(p);
     // Compare the whole chain: an object that left the hierarchy must still get its exit.
     bool same = hit == hovered_.get() &&
-                hoverChain_.size() == static_cast<std::size_t>(
-                                          std::count_if(hoverChain_.begin(), hoverChain_.end(),
-                                                        [](const Ref<SceneObject>& r) { return r.get(); }));
+                hoverChain_.size() == static_cast<std::size_t>(std::count_if(
+                                          hoverChain_.begin(), hoverChain_.end(),
+                                          [](const core::Ref<core::SceneObject>& r) { return r.get(); }));
     if (!same) setHovered(hit, eventAt(p, 0, hit));
     if (pointerDown_ && moved)
-        if (SceneObject* d = dragTarget_.get())
+        if (core::SceneObject* d = dragTarget_.get())
             execute<DragHandler>(*d, [&](DragHandler& h) { h.onDrag(eventAt(p, 0, hit)); });
 }
 
 void EventSystem::pointerDown(glm::vec2 p, int button) {
     pointerMove(p);
-    SceneObject* hit = hovered_.get();
+    core::SceneObject* hit = hovered_.get();
     pointerDown_ = true;
     pressed_.reset();
     clickTarget_.reset();
@@ -262,11 +264,11 @@ void EventSystem::pointerDown(glm::vec2 p, int button) {
     clickTarget_.reset(findHandler<PointerClickHandler>(*hit));
     dragTarget_.reset(findHandler<DragHandler>(*hit));
     // Selection follows the press, as on a desktop: the nearest selectable, or nothing.
-    SceneObject* selectable = nullptr;
-    for (SceneObject* o = hit; o && !selectable; o = o->parent())
+    core::SceneObject* selectable = nullptr;
+    for (core::SceneObject* o = hit; o && !selectable; o = o->parent())
         if (auto* sel = o->getComponent<Selectable>(); sel && sel->isInteractable()) selectable = o;
     setSelected(selectable);
-    SceneObject* took = findHandler<PointerDownHandler>(*hit);
+    core::SceneObject* took = findHandler<PointerDownHandler>(*hit);
     pressed_.reset(took ? took : clickTarget_.get());
     PointerEvent e = eventAt(p, button, hit);
     if (took) execute<PointerDownHandler>(*took, [&](PointerDownHandler& h) { h.onPointerDown(e); });
@@ -274,12 +276,12 @@ void EventSystem::pointerDown(glm::vec2 p, int button) {
 
 void EventSystem::pointerUp(glm::vec2 p, int button) {
     pointerMove(p);
-    SceneObject* hit = hovered_.get();
+    core::SceneObject* hit = hovered_.get();
     PointerEvent e = eventAt(p, button, hit);
     pointerDown_ = false;
-    if (SceneObject* pressed = pressed_.get())
+    if (core::SceneObject* pressed = pressed_.get())
         execute<PointerUpHandler>(*pressed, [&](PointerUpHandler& h) { h.onPointerUp(e); });
-    SceneObject* clickTarget = clickTarget_.get();
+    core::SceneObject* clickTarget = clickTarget_.get();
     if (clickTarget && hit && findHandler<PointerClickHandler>(*hit) == clickTarget)
         execute<PointerClickHandler>(*clickTarget, [&](PointerClickHandler& h) { h.onPointerClick(e); });
     pressed_.reset();
@@ -287,34 +289,34 @@ void EventSystem::pointerUp(glm::vec2 p, int button) {
     dragTarget_.reset();
 }
 
-void EventSystem::click(SceneObject& object) {
-    Ref<SceneObject> target(&object);
+void EventSystem::click(core::SceneObject& object) {
+    core::Ref<core::SceneObject> target(&object);
     const glm::vec2 p = screenPointOf(object);
     const glm::vec2 keep = pointer_;
     pointer_ = p;
     setHovered(&object, eventAt(p, 0, &object));
     if (!target) return;
-    Ref<SceneObject> took(findHandler<PointerDownHandler>(object));
-    Ref<SceneObject> clicked(findHandler<PointerClickHandler>(object));
+    core::Ref<core::SceneObject> took(findHandler<PointerDownHandler>(object));
+    core::Ref<core::SceneObject> clicked(findHandler<PointerClickHandler>(object));
     pressed_ = took ? took : clicked;
     PointerEvent e = eventAt(p, 0, &object);
-    if (SceneObject* o = took.get())
+    if (core::SceneObject* o = took.get())
         execute<PointerDownHandler>(*o, [&](PointerDownHandler& h) { h.onPointerDown(e); });
-    if (SceneObject* o = took.get())
+    if (core::SceneObject* o = took.get())
         execute<PointerUpHandler>(*o, [&](PointerUpHandler& h) { h.onPointerUp(e); });
-    if (SceneObject* o = clicked.get())
+    if (core::SceneObject* o = clicked.get())
         execute<PointerClickHandler>(*o, [&](PointerClickHandler& h) { h.onPointerClick(e); });
     pressed_.reset();
     setHovered(nullptr, eventAt(p, 0, nullptr));
     pointer_ = keep;
 }
 
-bool EventSystem::submit(SceneObject& object) {
+bool EventSystem::submit(core::SceneObject& object) {
     return executeHierarchy<SubmitHandler>(object, [](SubmitHandler& h) { h.onSubmit(); }) != nullptr;
 }
 
-void EventSystem::setSelected(SceneObject* object) {
-    SceneObject* old = selected_.get();
+void EventSystem::setSelected(core::SceneObject* object) {
+    core::SceneObject* old = selected_.get();
     if (old == object) return;
     selected_.reset(object);
     if (old)
@@ -339,7 +341,7 @@ void EventSystem::beforeUpdate(float) {
             pointerMove(p);
     }
     if (input->getButtonDown("Submit"))
-        if (SceneObject* s = selected_.get()) submit(*s);
+        if (core::SceneObject* s = selected_.get()) submit(*s);
 }
 
 } // namespace hm::ui

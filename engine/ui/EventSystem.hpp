@@ -15,20 +15,20 @@
 // Handlers are behaviours that implement the interfaces below; disabled or inactive ones are
 // skipped.
 
-#include "core/Behaviour.hpp"
-#include "core/Ref.hpp"
-#include "core/SceneObject.hpp"
-#include "core/Service.hpp"
-#include "ui/UiBinding.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/Service.hpp"
+#include "engine/ui/UiBinding.hpp"
 
 #include <functional>
 #include <glm/glm.hpp>
 #include <vector>
 
-namespace hm {
+namespace hm::core {
 class World;
 class SceneObject;
-} // namespace hm
+} // namespace hm::core
 
 namespace hm::ui {
 
@@ -39,9 +39,9 @@ struct PointerEvent {
     /// 0 left / touch, 1 right, 2 middle.
     int button = 0;
     /// The object the ray hit (the deepest element), if any.
-    SceneObject* hit = nullptr;
+    core::SceneObject* hit = nullptr;
     /// The object that took the pointer-down, if any.
-    SceneObject* pressed = nullptr;
+    core::SceneObject* pressed = nullptr;
 };
 
 class PointerEnterHandler {
@@ -98,7 +98,7 @@ public:
 };
 
 /// Makes a 3D object hittable by pointer rays: a box in the object's local space.
-class PointerTarget : public Behaviour {
+class PointerTarget : public core::Behaviour {
     HM_COMPONENT(PointerTarget)
 public:
     PointerTarget();
@@ -110,7 +110,7 @@ public:
 };
 
 /// Scene-set reactions to pointer events on its own object (gaze enter/exit on 3D buttons).
-class EventTrigger : public Behaviour, public PointerHandler {
+class EventTrigger : public core::Behaviour, public PointerHandler {
     HM_COMPONENT(EventTrigger)
 public:
     EventTrigger();
@@ -132,7 +132,7 @@ public:
 
 /// One hit of a pointer ray cast.
 struct RaycastResult {
-    SceneObject* object = nullptr;
+    core::SceneObject* object = nullptr;
     /// Distance from the camera along the ray (0 for screen-space canvases), world units.
     float distance = 0.0f;
     /// Sorting order of the canvas hit (0 for 3D objects).
@@ -142,17 +142,17 @@ struct RaycastResult {
     glm::vec3 worldPosition{0.0f};
 };
 
-class EventSystem : public Service {
+class EventSystem : public core::Service {
 public:
-    explicit EventSystem(World& world);
+    explicit EventSystem(core::World& world);
 
     // ---- screen and camera ---------------------------------------------------------------
     /// Screen size in pixels (the headless default is 1920 x 1080). [Limit: > 0]
     void setScreenSize(glm::vec2 pixels) { screenSize_ = pixels; }
     glm::vec2 screenSize() const { return screenSize_; }
     /// The camera that casts rays into the world; unset = the active object tagged "MainCamera".
-    void setEventCamera(SceneObject* camera) { camera_.reset(camera); }
-    SceneObject* eventCamera() const;
+    void setEventCamera(core::SceneObject* camera) { camera_.reset(camera); }
+    core::SceneObject* eventCamera() const;
     /// Vertical field of view of the event camera, degrees. [Range: 1..179]
     void setFieldOfView(float degrees) { fieldOfView_ = degrees; }
     float fieldOfView() const { return fieldOfView_; }
@@ -169,24 +169,24 @@ public:
     /// Releases at a position (moves there first): up, then click when still on the same object.
     void pointerUp(glm::vec2 screenPosition, int button = 0);
     /// A tap on `object` itself, as a finger would give: enter, down, up, click, exit.
-    void click(SceneObject& object);
+    void click(core::SceneObject& object);
     /// Submit to the nearest SubmitHandler at or above `object`. False when none took it.
-    bool submit(SceneObject& object);
+    bool submit(core::SceneObject& object);
     /// The screen point at the centre of a screen-space element (else the pointer position).
-    glm::vec2 screenPointOf(const SceneObject& object) const;
+    glm::vec2 screenPointOf(const core::SceneObject& object) const;
     /// The object under the pointer (the deepest hit), or null.
-    SceneObject* hovered() const { return hovered_.get(); }
+    core::SceneObject* hovered() const { return hovered_.get(); }
 
     // ---- gaze ------------------------------------------------------------------------------
     /// A second pointer with its own hover: the XR gaze reticle (or the script's "gaze NAME").
     /// Moving it sends exit/enter along the chains as the pointer does; null looks at nothing.
-    void setGazeTarget(SceneObject* object);
-    SceneObject* gazeTarget() const { return gazed_.get(); }
+    void setGazeTarget(core::SceneObject* object);
+    core::SceneObject* gazeTarget() const { return gazed_.get(); }
 
     // ---- selection -------------------------------------------------------------------------
-    SceneObject* currentSelected() const { return selected_.get(); }
+    core::SceneObject* currentSelected() const { return selected_.get(); }
     /// Selects an object (keyboard/gamepad focus); null clears.
-    void setSelected(SceneObject* object);
+    void setSelected(core::SceneObject* object);
 
     /// Whether the mouse/touch of the Input service drives the pointer each frame (default on;
     /// only once Input has a pointer position).
@@ -194,7 +194,7 @@ public:
 
     // ---- sending events --------------------------------------------------------------------
     /// Calls `f` on every active, enabled handler H on `object` itself. True when any ran.
-    template <class H> bool execute(SceneObject& object, const std::function<void(H&)>& f) {
+    template <class H> bool execute(core::SceneObject& object, const std::function<void(H&)>& f) {
         bool any = false;
         for (H* h : handlersOn<H>(object)) {
             f(*h);
@@ -203,22 +203,23 @@ public:
         return any;
     }
     /// The nearest object at or above `object` with an active, enabled handler H.
-    template <class H> SceneObject* findHandler(SceneObject& object) const {
-        for (SceneObject* o = &object; o; o = o->parent())
+    template <class H> core::SceneObject* findHandler(core::SceneObject& object) const {
+        for (core::SceneObject* o = &object; o; o = o->parent())
             if (!handlersOn<H>(*o).empty()) return o;
         return nullptr;
     }
     /// Sends to the nearest handler up the parents; returns the object that took it.
-    template <class H> SceneObject* executeHierarchy(SceneObject& object, const std::function<void(H&)>& f) {
-        SceneObject* target = findHandler<H>(object);
+    template <class H>
+    core::SceneObject* executeHierarchy(core::SceneObject& object, const std::function<void(H&)>& f) {
+        core::SceneObject* target = findHandler<H>(object);
         if (target) execute<H>(*target, f);
         return target;
     }
-    template <class H> static std::vector<H*> handlersOn(const SceneObject& object) {
+    template <class H> static std::vector<H*> handlersOn(const core::SceneObject& object) {
         std::vector<H*> out;
         if (!object.activeInHierarchy()) return out;
         for (const auto& c : object.components()) {
-            auto* b = dynamic_cast<Behaviour*>(c.get());
+            auto* b = dynamic_cast<core::Behaviour*>(c.get());
             if (!b || !b->enabled()) continue;
             if (auto* h = dynamic_cast<H*>(c.get())) out.push_back(h);
         }
@@ -229,25 +230,26 @@ public:
     void beforeUpdate(float dt) override;
 
 private:
-    void setHovered(SceneObject* hit, const PointerEvent& e);
-    void moveHover(Ref<SceneObject>& hovered, std::vector<Ref<SceneObject>>& chain, SceneObject* hit,
-                   const PointerEvent& e);
-    SceneObject* topHit(glm::vec2 screenPosition) const;
-    PointerEvent eventAt(glm::vec2 position, int button, SceneObject* hit) const;
+    void setHovered(core::SceneObject* hit, const PointerEvent& e);
+    void moveHover(core::Ref<core::SceneObject>& hovered, std::vector<core::Ref<core::SceneObject>>& chain,
+                   core::SceneObject* hit, const PointerEvent& e);
+    core::SceneObject* topHit(glm::vec2 screenPosition) const;
+    PointerEvent eventAt(glm::vec2 position, int button, core::SceneObject* hit) const;
     bool cameraRay(glm::vec2 screenPosition, glm::vec3& origin, glm::vec3& direction) const;
 
-    World& world_;
+    core::World& world_;
     glm::vec2 screenSize_{1920.0f, 1080.0f};
-    Ref<SceneObject> camera_;
+    core::Ref<core::SceneObject> camera_;
     float fieldOfView_ = 60.0f;
-    Ref<SceneObject> hovered_;
-    std::vector<Ref<SceneObject>> hoverChain_;
-    Ref<SceneObject> gazed_;
-    std::vector<Ref<SceneObject>> gazeChain_;
-    Ref<SceneObject> pressed_;     // the object that took the down
-    Ref<SceneObject> clickTarget_; // the click handler at the down; clicked when the up lands on it too
-    Ref<SceneObject> dragTarget_;
-    Ref<SceneObject> selected_;
+    core::Ref<core::SceneObject> hovered_;
+    std::vector<core::Ref<core::SceneObject>> hoverChain_;
+    core::Ref<core::SceneObject> gazed_;
+    std::vector<core::Ref<core::SceneObject>> gazeChain_;
+    core::Ref<core::SceneObject> pressed_; // the object that took the down
+    core::Ref<core::SceneObject>
+        clickTarget_; // the click handler at the down; clicked when the up lands on it too
+    core::Ref<core::SceneObject> dragTarget_;
+    core::Ref<core::SceneObject> selected_;
     glm::vec2 pointer_{0.0f};
     bool pointerDown_ = false;
     bool driveFromInput_ = true;

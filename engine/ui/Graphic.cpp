@@ -1,7 +1,7 @@
-#include "ui/Graphic.hpp"
+#include "engine/ui/Graphic.hpp"
 
-#include "core/SceneObject.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/SceneObject.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // Visible UI elements: text, images (with a fill amount for progress bars and radial timers)
 // and raw images. Each is a pointer ray-cast target unless raycastTarget is off.
 
-#include "core/Asset.hpp"
-#include "core/Behaviour.hpp"
+#include "engine/core/Asset.hpp"
+#include "engine/core/Behaviour.hpp"
 
 #include <glm/glm.hpp>
 #include <memory>
@@ -12,7 +12,7 @@
 namespace hm::ui {
 
 /// A picture declared by a scene file ("sprite:ButtonSelected").
-class Sprite : public Asset {
+class Sprite : public core::Asset {
     HM_ASSET(Sprite)
 public:
     /// Natural size in pixels (0 = unknown).
@@ -21,7 +21,7 @@ public:
     std::string file;
 };
 
-class Graphic : public Behaviour {
+class Graphic : public core::Behaviour {
 public:
     Graphic();
     Graphic(const Graphic&) = default;
@@ -65,7 +65,7 @@ public:
     RawImage() = default;
     RawImage(const RawImage&) = default;
     /// Any texture-like asset; none draws the colour alone.
-    std::shared_ptr<Asset> texture;
+    std::shared_ptr<core::Asset> texture;
 };
 
 } // namespace hm::ui

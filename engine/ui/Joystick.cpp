@@ -1,7 +1,8 @@
-#include "ui/Joystick.hpp"
+#include "engine/ui/Joystick.hpp"
 
-#include "core/World.hpp"
-#include "ui/Canvas.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/ui/Canvas.hpp"
 
 #include <cmath>
 
@@ -19,7 +20,7 @@ Joystick::Joystick() {
     setHooks(None);
 }
 Joystick::Joystick(const Joystick& other)
-    : Behaviour(other), PointerDownHandler(other), PointerUpHandler(other), DragHandler(other),
+    : core::Behaviour(other), PointerDownHandler(other), PointerUpHandler(other), DragHandler(other),
       handleRange(other.handleRange), deadZone(other.deadZone) {}
 
 void Joystick::setAxes(float horizontal, float vertical) {

@@ -2,14 +2,17 @@
 // On-screen joystick: a finger pressed on the widget and dragged from its centre gives two axes
 // in -1..1 (the offset over `handleRange` × half the widget's size, kept inside the unit circle).
 
-#include "core/Behaviour.hpp"
-#include "ui/EventSystem.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/ui/EventSystem.hpp"
 
 #include <glm/glm.hpp>
 
 namespace hm::ui {
 
-class Joystick : public Behaviour, public PointerDownHandler, public PointerUpHandler, public DragHandler {
+class Joystick : public core::Behaviour,
+                 public PointerDownHandler,
+                 public PointerUpHandler,
+                 public DragHandler {
     HM_COMPONENT(Joystick)
 public:
     Joystick();

@@ -1,11 +1,12 @@
-#include "ui/Localization.hpp"
+#include "engine/ui/Localization.hpp"
 
-#include "core/World.hpp"
-#include "ui/Graphic.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/ui/Graphic.hpp"
 
 namespace hm::ui {
 
-Localization::Localization(World& world) : world_(world) {}
+Localization::Localization(core::World& world) : world_(world) {}
 
 void Localization::setLanguage(std::string_view language) {
     if (language.empty()) {
@@ -96,7 +97,7 @@ const reflect::TypeInfo& LocalizedText::staticType() {
 LocalizedText::LocalizedText() {
     setHooks(None);
 }
-LocalizedText::LocalizedText(const LocalizedText& other) : Behaviour(other), key(other.key) {}
+LocalizedText::LocalizedText(const LocalizedText& other) : core::Behaviour(other), key(other.key) {}
 
 void LocalizedText::refresh() {
     if (!isLive()) return;

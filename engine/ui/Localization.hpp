@@ -2,10 +2,10 @@
 // Localisation: the current interface language by name, and an optional string table. A
 // per-world service, so the language chosen in one menu scene holds in the next.
 
-#include "core/Behaviour.hpp"
-#include "core/SceneObject.hpp"
-#include "core/Service.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/Service.hpp"
 
 #include <functional>
 #include <map>
@@ -13,15 +13,17 @@
 #include <string_view>
 #include <vector>
 
-namespace hm {
+namespace hm::core {
 class World;
-}
+} // namespace hm::core
+
+namespace hm::ui {}
 
 namespace hm::ui {
 
-class Localization : public Service {
+class Localization : public core::Service {
 public:
-    explicit Localization(World& world);
+    explicit Localization(core::World& world);
     /// The current language ("English" until changed).
     const std::string& currentLanguage() const { return language_; }
     /// Switches language; listeners run when it changed. An empty name is ignored with a warning.
@@ -39,7 +41,7 @@ public:
     void removeListener(int id);
 
 private:
-    World& world_;
+    core::World& world_;
     std::string language_ = "English";
     bool chosen_ = false;
     std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> table_;
@@ -57,7 +59,7 @@ struct LocalizedString {
 
 /// Scene-set localisation data: the entries go into the world's table when the object is
 /// created; `defaultLanguage` (if set) becomes current then unless a language was chosen.
-class LocalizationTable : public Behaviour {
+class LocalizationTable : public core::Behaviour {
     HM_COMPONENT(LocalizationTable)
 public:
     LocalizationTable();
@@ -70,7 +72,7 @@ public:
 };
 
 /// Keeps the Text on its object showing `key` in the current language.
-class LocalizedText : public Behaviour {
+class LocalizedText : public core::Behaviour {
     HM_COMPONENT(LocalizedText)
 public:
     LocalizedText();

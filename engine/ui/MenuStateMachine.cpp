@@ -1,6 +1,7 @@
-#include "ui/MenuStateMachine.hpp"
+#include "engine/ui/MenuStateMachine.hpp"
 
-#include "core/World.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
 
 #include <vector>
 
@@ -20,8 +21,8 @@ MenuStateMachine::MenuStateMachine() {
 }
 
 void MenuStateMachine::setState(std::string name) {
-    SceneObject* next = nullptr;
-    std::vector<Ref<SceneObject>> others;
+    core::SceneObject* next = nullptr;
+    std::vector<core::Ref<core::SceneObject>> others;
     for (const auto& c : object().children()) {
         if (!next && c->name() == name)
             next = c.get();
@@ -35,11 +36,11 @@ void MenuStateMachine::setState(std::string name) {
                                   "'");
         return;
     }
-    Ref<SceneObject> keep(next);
+    core::Ref<core::SceneObject> keep(next);
     // The screen being left deactivates before the new one activates and refreshes.
     for (auto& r : others)
-        if (SceneObject* o = r.get()) o->setActive(false);
-    if (SceneObject* o = keep.get()) o->setActive(true);
+        if (core::SceneObject* o = r.get()) o->setActive(false);
+    if (core::SceneObject* o = keep.get()) o->setActive(true);
 }
 
 std::string MenuStateMachine::currentState() const {

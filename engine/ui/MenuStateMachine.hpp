@@ -2,13 +2,13 @@
 // Menu state machine: a menu object whose children are its screens; exactly one child is
 // active at a time, chosen by name.
 
-#include "core/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 #include <string>
 
 namespace hm::ui {
 
-class MenuStateMachine : public Behaviour {
+class MenuStateMachine : public core::Behaviour {
     HM_COMPONENT(MenuStateMachine)
 public:
     MenuStateMachine();

@@ -1,14 +1,14 @@
-#include "ui/Register.hpp"
+#include "engine/ui/Register.hpp"
 
-#include "core/World.hpp"
-#include "input/Input.hpp"
-#include "ui/Canvas.hpp"
-#include "ui/EventSystem.hpp"
-#include "ui/Graphic.hpp"
-#include "ui/Joystick.hpp"
-#include "ui/Localization.hpp"
-#include "ui/MenuStateMachine.hpp"
-#include "ui/Selectable.hpp"
+#include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Joystick.hpp"
+#include "engine/ui/Localization.hpp"
+#include "engine/ui/MenuStateMachine.hpp"
+#include "engine/ui/Selectable.hpp"
 
 #include <charconv>
 
@@ -40,16 +40,16 @@ template <class N> bool parseNumber(const std::string& s, N& out) {
 }
 
 // "Obj/Path/Type.method" ARG -> World::invoke, with the argument read as the operation's kind.
-void runCall(World& world, const input::ScriptEvent& e) {
+void runCall(core::World& world, const input::ScriptEvent& e) {
     const std::string where = "input script line " + std::to_string(e.line) + ": call: ";
     const std::string& target = e.args[0];
     const auto dot = target.rfind('.');
     const auto slash = target.rfind('/', dot);
     const std::string path = target.substr(0, slash), type = target.substr(slash + 1, dot - slash - 1),
                       method = target.substr(dot + 1);
-    SceneObject* o = world.find(path);
+    core::SceneObject* o = world.find(path);
     if (!o) return world.log().warning(where + "no active object '" + path + "'");
-    Component* c = o->findComponentByTypeName(type);
+    core::Component* c = o->findComponentByTypeName(type);
     if (!c) return world.log().warning(where + "'" + path + "' has no " + type);
     const auto* op = c->typeInfo().findOperation(method);
     if (!op) return world.log().warning(where + type + " has no operation '" + method + "'");
@@ -89,11 +89,11 @@ void runCall(World& world, const input::ScriptEvent& e) {
 
 } // namespace
 
-void installScriptVerbs(World& world) {
+void installScriptVerbs(core::World& world) {
     world.service<EventSystem>(); // so the pointer drives the UI from the first frame
     auto& in = world.service<input::Input>();
     in.onScriptVerb("click", [&world](const input::ScriptEvent& e) {
-        SceneObject* o = world.find(e.args[0]);
+        core::SceneObject* o = world.find(e.args[0]);
         if (!o) {
             world.log().warning("input script line " + std::to_string(e.line) +
                                 ": click: no active object '" + e.args[0] + "'");

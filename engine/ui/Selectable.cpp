@@ -1,6 +1,7 @@
-#include "ui/Selectable.hpp"
+#include "engine/ui/Selectable.hpp"
 
-#include "core/World.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -53,10 +54,11 @@ Selectable::Selectable() {
 
 // Settings only: hover, press and the sprite bookkeeping belong to the original.
 Selectable::Selectable(const Selectable& other)
-    : Behaviour(other), PointerEnterHandler(other), PointerExitHandler(other), PointerDownHandler(other),
-      PointerUpHandler(other), interactable(other.interactable), targetGraphic(other.targetGraphic),
-      highlightedSprite(other.highlightedSprite), pressedSprite(other.pressedSprite),
-      selectedSprite(other.selectedSprite), disabledSprite(other.disabledSprite) {}
+    : core::Behaviour(other), PointerEnterHandler(other), PointerExitHandler(other),
+      PointerDownHandler(other), PointerUpHandler(other), interactable(other.interactable),
+      targetGraphic(other.targetGraphic), highlightedSprite(other.highlightedSprite),
+      pressedSprite(other.pressedSprite), selectedSprite(other.selectedSprite),
+      disabledSprite(other.disabledSprite) {}
 
 Image* Selectable::graphic() const {
     if (Image* img = targetGraphic.get()) return img;

@@ -4,10 +4,10 @@
 // calls its onClick bindings when clicked or submitted; Slider holds a value between a minimum
 // and a maximum and calls onValueChanged when it changes.
 
-#include "core/Behaviour.hpp"
-#include "ui/EventSystem.hpp"
-#include "ui/Graphic.hpp"
-#include "ui/UiBinding.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/UiBinding.hpp"
 
 #include <memory>
 #include <vector>
@@ -16,7 +16,7 @@ namespace hm::ui {
 
 enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 
-class Selectable : public Behaviour,
+class Selectable : public core::Behaviour,
                    public PointerEnterHandler,
                    public PointerExitHandler,
                    public PointerDownHandler,
@@ -29,7 +29,7 @@ public:
     /// Whether the widget reacts; a non-interactable widget still blocks rays.
     bool interactable = true;
     /// The image whose sprite shows the state (default: the Image on this object).
-    Ref<Image> targetGraphic;
+    core::Ref<Image> targetGraphic;
     /// Sprites for the states; none keeps the image's own sprite in that state.
     std::shared_ptr<Sprite> highlightedSprite;
     std::shared_ptr<Sprite> pressedSprite;

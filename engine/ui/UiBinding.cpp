@@ -1,6 +1,7 @@
-#include "ui/UiBinding.hpp"
+#include "engine/ui/UiBinding.hpp"
 
-#include "core/World.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
 
 #include <cmath>
 
@@ -39,11 +40,12 @@ reflect::Value convert(float v, reflect::ArgKind kind) {
 
 } // namespace
 
-void invokeBindings(World& world, const std::vector<UiBinding>& bindings, std::optional<float> dynamicValue) {
+void invokeBindings(core::World& world, const std::vector<UiBinding>& bindings,
+                    std::optional<float> dynamicValue) {
     // A call may change the list (a screen switch rebuilding its buttons): work on a copy.
     const std::vector<UiBinding> calls = bindings;
     for (const auto& b : calls) {
-        Component* target = b.target.get();
+        core::Component* target = b.target.get();
         if (!target) {
             world.log().warning("UI binding '" + b.method + "' skipped: its target is gone");
             continue;

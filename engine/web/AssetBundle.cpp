@@ -1,8 +1,8 @@
-#include "web/AssetBundle.hpp"
+#include "engine/web/AssetBundle.hpp"
 
-#include "core/World.hpp"
-#include "web/Files.hpp"
-#include "web/WebService.hpp"
+#include "engine/core/World.hpp"
+#include "engine/web/Files.hpp"
+#include "engine/web/WebService.hpp"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -27,7 +27,7 @@ struct ArchiveReader {
     ~ArchiveReader() { archive_read_free(a); }
 };
 
-Result<void> addMember(archive* a, const std::string& path, const std::string& bytes) {
+core::Result<void> addMember(archive* a, const std::string& path, const std::string& bytes) {
     archive_entry* e = archive_entry_new();
     archive_entry_set_pathname(e, path.c_str());
     archive_entry_set_size(e, static_cast<la_int64_t>(bytes.size()));
@@ -39,13 +39,14 @@ Result<void> addMember(archive* a, const std::string& path, const std::string& b
                                           static_cast<la_ssize_t>(bytes.size()));
     archive_entry_free(e);
     if (!ok)
-        return fail("can't pack " + path + ": " + (archive_error_string(a) ? archive_error_string(a) : "?"));
+        return core::fail("can't pack " + path + ": " +
+                          (archive_error_string(a) ? archive_error_string(a) : "?"));
     return {};
 }
 
 } // namespace
 
-Result<std::vector<std::uint8_t>> writeBundle(const BundleContents& contents) {
+core::Result<std::vector<std::uint8_t>> writeBundle(const BundleContents& contents) {
     json manifest;
     manifest["format"] = 1;
     manifest["name"] = contents.name;
@@ -53,27 +54,27 @@ Result<std::vector<std::uint8_t>> writeBundle(const BundleContents& contents) {
     manifest["objects"] = json::object();
     std::set<std::string> names{kManifest};
     std::vector<std::pair<std::string, const std::string*>> members;
-    auto claim = [&](const std::string& path, const std::string& bytes) -> Result<void> {
+    auto claim = [&](const std::string& path, const std::string& bytes) -> core::Result<void> {
         if (!isSafeRelativePath(path))
-            return fail("unsafe member name in bundle " + contents.name + ": " + path);
+            return core::fail("unsafe member name in bundle " + contents.name + ": " + path);
         if (!names.insert(path).second)
-            return fail("duplicate member in bundle " + contents.name + ": " + path);
+            return core::fail("duplicate member in bundle " + contents.name + ": " + path);
         members.emplace_back(path, &bytes);
         return {};
     };
     for (const auto& [path, text] : contents.scenes) {
-        if (auto r = claim(path, text); !r) return fail(r.error());
+        if (auto r = claim(path, text); !r) return core::fail(r.error());
         manifest["scenes"].push_back(path);
     }
     for (const auto& [name, text] : contents.objects) {
         if (!isPlainFileName(name))
-            return fail("unsafe object name in bundle " + contents.name + ": " + name);
+            return core::fail("unsafe object name in bundle " + contents.name + ": " + name);
         const std::string path = "objects/" + name + ".json";
-        if (auto r = claim(path, text); !r) return fail(r.error());
+        if (auto r = claim(path, text); !r) return core::fail(r.error());
         manifest["objects"][name] = path;
     }
     for (const auto& [path, bytes] : contents.files)
-        if (auto r = claim(path, bytes); !r) return fail(r.error());
+        if (auto r = claim(path, bytes); !r) return core::fail(r.error());
 
     ArchiveWriter w;
     archive_write_set_format_pax_restricted(w.a);
@@ -88,18 +89,20 @@ Result<std::vector<std::uint8_t>> writeBundle(const BundleContents& contents) {
     };
     archive_write_set_bytes_in_last_block(w.a, 1);
     if (archive_write_open(w.a, &out, open, write, nullptr) != ARCHIVE_OK)
-        return fail(std::string("can't start bundle: ") + archive_error_string(w.a));
-    if (auto r = addMember(w.a, kManifest, manifest.dump(2)); !r) return fail(r.error());
+        return core::fail(std::string("can't start bundle: ") + archive_error_string(w.a));
+    if (auto r = addMember(w.a, kManifest, manifest.dump(2)); !r) return core::fail(r.error());
     for (const auto& [path, bytes] : members)
-        if (auto r = addMember(w.a, path, *bytes); !r) return fail(r.error());
+        if (auto r = addMember(w.a, path, *bytes); !r) return core::fail(r.error());
     if (archive_write_close(w.a) != ARCHIVE_OK)
-        return fail(std::string("can't finish bundle: ") + archive_error_string(w.a));
+        return core::fail(std::string("can't finish bundle: ") + archive_error_string(w.a));
     return out;
 }
 
-Result<std::shared_ptr<AssetBundle>> AssetBundle::fromBytes(std::span<const std::uint8_t> bytes,
-                                                            std::string label) {
-    auto bad = [&](const std::string& why) { return fail(label + ": not a valid asset bundle: " + why); };
+core::Result<std::shared_ptr<AssetBundle>> AssetBundle::fromBytes(std::span<const std::uint8_t> bytes,
+                                                                  std::string label) {
+    auto bad = [&](const std::string& why) {
+        return core::fail(label + ": not a valid asset bundle: " + why);
+    };
     ArchiveReader r;
     archive_read_support_filter_zstd(r.a);
     archive_read_support_format_tar(r.a);
@@ -159,9 +162,9 @@ Result<std::shared_ptr<AssetBundle>> AssetBundle::fromBytes(std::span<const std:
     return out;
 }
 
-Result<std::shared_ptr<AssetBundle>> AssetBundle::fromFile(const std::filesystem::path& file) {
+core::Result<std::shared_ptr<AssetBundle>> AssetBundle::fromFile(const std::filesystem::path& file) {
     auto text = readFile(file);
-    if (!text) return fail(text.error());
+    if (!text) return core::fail(text.error());
     const auto* b = reinterpret_cast<const std::uint8_t*>(text->data());
     return fromBytes({b, text->size()}, file.string());
 }
@@ -215,12 +218,13 @@ const std::string* AssetBundle::file(std::string_view path) const {
     return nullptr;
 }
 
-Result<std::shared_ptr<Template>> AssetBundle::loadObject(World& world, std::string_view name) {
-    if (!loaded_) return fail(label_ + ": the bundle was unloaded");
+core::Result<std::shared_ptr<core::Template>> AssetBundle::loadObject(core::World& world,
+                                                                      std::string_view name) {
+    if (!loaded_) return core::fail(label_ + ": the bundle was unloaded");
     const std::string* text = objectDocument(name);
-    if (!text) return fail(label_ + ": the bundle has no object named '" + std::string(name) + "'");
+    if (!text) return core::fail(label_ + ": the bundle has no object named '" + std::string(name) + "'");
     auto made = world.service<WebService>().readObject(*text, name, label_ + ":" + std::string(name));
-    if (!made) return fail(made.error());
+    if (!made) return core::fail(made.error());
     handedOut_.push_back(made.value());
     return made;
 }

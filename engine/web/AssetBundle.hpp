@@ -9,8 +9,8 @@
 // documents (one template object each) that can be loaded and spawned on their own. Any other
 // member is a file a scene refers to. Every member name is a relative path of plain names.
 
-#include "core/Result.hpp"
-#include "core/Scene.hpp"
+#include "engine/core/Result.hpp"
+#include "engine/core/Scene.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -20,9 +20,11 @@
 #include <string>
 #include <vector>
 
-namespace hm {
+namespace hm::core {
 class World;
-}
+} // namespace hm::core
+
+namespace hm::web {}
 
 namespace hm::web {
 
@@ -38,7 +40,7 @@ struct BundleContents {
 };
 
 /// Packs `contents` into bundle bytes. Fails on unsafe or duplicate member names.
-Result<std::vector<std::uint8_t>> writeBundle(const BundleContents& contents);
+core::Result<std::vector<std::uint8_t>> writeBundle(const BundleContents& contents);
 
 class AssetBundle {
 public:
@@ -47,9 +49,9 @@ public:
     static constexpr std::int64_t kMaxUnpackedBytes = 512ll << 20;
 
     /// Reads bundle bytes. `label` (a URL or file) names the bundle in error messages.
-    static Result<std::shared_ptr<AssetBundle>> fromBytes(std::span<const std::uint8_t> bytes,
-                                                          std::string label);
-    static Result<std::shared_ptr<AssetBundle>> fromFile(const std::filesystem::path& file);
+    static core::Result<std::shared_ptr<AssetBundle>> fromBytes(std::span<const std::uint8_t> bytes,
+                                                                std::string label);
+    static core::Result<std::shared_ptr<AssetBundle>> fromFile(const std::filesystem::path& file);
 
     const std::string& name() const { return contents_.name; }
     const std::string& label() const { return label_; }
@@ -67,7 +69,7 @@ public:
 
     /// Loads a named object as a spawnable template (through the World's web service object
     /// reader). The template stays valid after unload(false).
-    Result<std::shared_ptr<Template>> loadObject(World& world, std::string_view name);
+    core::Result<std::shared_ptr<core::Template>> loadObject(core::World& world, std::string_view name);
     /// Frees the bundle's data. With `unloadLoadedObjects` the templates it handed out are
     /// emptied too; objects already spawned from them are never touched.
     void unload(bool unloadLoadedObjects);
@@ -77,7 +79,7 @@ private:
     std::string label_;
     BundleContents contents_;
     bool loaded_ = true;
-    std::vector<std::weak_ptr<Template>> handedOut_;
+    std::vector<std::weak_ptr<core::Template>> handedOut_;
 };
 
 } // namespace hm::web

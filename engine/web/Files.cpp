@@ -1,4 +1,4 @@
-#include "web/Files.hpp"
+#include "engine/web/Files.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -40,29 +40,29 @@ static void syncFolder(const fs::path& folder) {
     }
 }
 
-Result<void> commitFile(int fd, const fs::path& from, const fs::path& to) {
-    if (::fsync(fd) != 0) return fail("can't flush " + from.string() + ": " + std::strerror(errno));
+core::Result<void> commitFile(int fd, const fs::path& from, const fs::path& to) {
+    if (::fsync(fd) != 0) return core::fail("can't flush " + from.string() + ": " + std::strerror(errno));
     std::error_code ec;
     fs::rename(from, to, ec);
-    if (ec) return fail("can't move " + from.string() + " to " + to.string() + ": " + ec.message());
+    if (ec) return core::fail("can't move " + from.string() + " to " + to.string() + ": " + ec.message());
     syncFolder(to.parent_path());
     return {};
 }
 
-Result<void> renameFile(const fs::path& from, const fs::path& to) {
+core::Result<void> renameFile(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
-    if (ec) return fail("can't move " + from.string() + " to " + to.string() + ": " + ec.message());
+    if (ec) return core::fail("can't move " + from.string() + " to " + to.string() + ": " + ec.message());
     return {};
 }
 
-Result<void> writeFileAtomic(const fs::path& target, std::span<const std::uint8_t> bytes) {
+core::Result<void> writeFileAtomic(const fs::path& target, std::span<const std::uint8_t> bytes) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    if (ec) return fail("can't create " + target.parent_path().string() + ": " + ec.message());
+    if (ec) return core::fail("can't create " + target.parent_path().string() + ": " + ec.message());
     const fs::path temp = target.string() + ".tmp" + std::to_string(::getpid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("can't write " + temp.string() + ": " + std::strerror(errno));
+    if (fd < 0) return core::fail("can't write " + temp.string() + ": " + std::strerror(errno));
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -71,7 +71,7 @@ Result<void> writeFileAtomic(const fs::path& target, std::span<const std::uint8_
             const std::string why = std::strerror(errno);
             ::close(fd);
             fs::remove(temp, ec);
-            return fail("can't write " + temp.string() + ": " + why);
+            return core::fail("can't write " + temp.string() + ": " + why);
         }
         done += static_cast<std::size_t>(n);
     }
@@ -81,12 +81,12 @@ Result<void> writeFileAtomic(const fs::path& target, std::span<const std::uint8_
     return committed;
 }
 
-Result<std::string> readFile(const fs::path& file) {
+core::Result<std::string> readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("can't read " + file.string());
+    if (!in) return core::fail("can't read " + file.string());
     std::ostringstream out;
     out << in.rdbuf();
-    if (in.bad()) return fail("error while reading " + file.string());
+    if (in.bad()) return core::fail("error while reading " + file.string());
     return std::move(out).str();
 }
 

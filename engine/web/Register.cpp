@@ -1,4 +1,4 @@
-#include "web/Register.hpp"
+#include "engine/web/Register.hpp"
 
 namespace hm::web {
 

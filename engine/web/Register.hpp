@@ -1,8 +1,8 @@
 #pragma once
 // Registers the web module's reflected types with a World's registry.
 
-#include "core/SceneObject.hpp"
-#include "reflect/Registry.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/reflect/Registry.hpp"
 
 namespace hm::web {
 

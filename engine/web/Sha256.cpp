@@ -1,4 +1,4 @@
-#include "web/Sha256.hpp"
+#include "engine/web/Sha256.hpp"
 
 #include <cstdio>
 #include <fstream>
@@ -54,9 +54,9 @@ std::string sha256Hex(std::string_view text) {
     return h.finishHex();
 }
 
-Result<std::string> sha256File(const std::filesystem::path& file) {
+core::Result<std::string> sha256File(const std::filesystem::path& file) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return fail("can't read " + file.string());
+    if (!f) return core::fail("can't read " + file.string());
     Sha256 h;
     std::vector<char> buffer(1 << 20);
     std::size_t n = 0;
@@ -64,7 +64,7 @@ Result<std::string> sha256File(const std::filesystem::path& file) {
         h.update(buffer.data(), n);
     const bool bad = std::ferror(f) != 0;
     std::fclose(f);
-    if (bad) return fail("error while reading " + file.string());
+    if (bad) return core::fail("error while reading " + file.string());
     return h.finishHex();
 }
 

@@ -2,7 +2,7 @@
 // SHA-256 over bytes, streams and files (OpenSSL), as lowercase hex: bundles are stored in the
 // caches only once their digest matches the one their catalogue or index promised.
 
-#include "core/Result.hpp"
+#include "engine/core/Result.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -38,7 +38,7 @@ std::string sha256Hex(std::span<const std::uint8_t> bytes);
 /// The SHA-256 of a string's bytes.
 std::string sha256Hex(std::string_view text);
 /// The SHA-256 of a whole file. Fails with a message naming the file.
-Result<std::string> sha256File(const std::filesystem::path& file);
+core::Result<std::string> sha256File(const std::filesystem::path& file);
 /// True for exactly 64 lowercase hex digits.
 bool isSha256Hex(std::string_view text);
 

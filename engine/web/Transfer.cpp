@@ -1,7 +1,7 @@
-#include "web/Transfer.hpp"
+#include "engine/web/Transfer.hpp"
 
-#include "web/Files.hpp"
-#include "web/Sha256.hpp"
+#include "engine/web/Files.hpp"
+#include "engine/web/Sha256.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,18 +1,18 @@
-#include "web/WebRequest.hpp"
+#include "engine/web/WebRequest.hpp"
 
-#include "core/World.hpp"
-#include "web/WebService.hpp"
+#include "engine/core/World.hpp"
+#include "engine/web/WebService.hpp"
 
 namespace hm::web {
 
-WebRequest WebRequest::get(World& world, std::string url) {
+WebRequest WebRequest::get(core::World& world, std::string url) {
     auto s = std::make_shared<RequestState>();
     s->world = &world;
     s->url = std::move(url);
     return WebRequest(std::move(s));
 }
 
-WebRequest WebRequest::getAssetBundle(World& world, std::string url, std::uint32_t version) {
+WebRequest WebRequest::getAssetBundle(core::World& world, std::string url, std::uint32_t version) {
     auto s = std::make_shared<RequestState>();
     s->world = &world;
     s->kind = RequestState::Kind::Bundle;
@@ -21,7 +21,7 @@ WebRequest WebRequest::getAssetBundle(World& world, std::string url, std::uint32
     return WebRequest(std::move(s));
 }
 
-AsyncOperation WebRequest::send() {
+core::AsyncOperation WebRequest::send() {
     if (!state_->sent && !state_->disposed) state_->world->service<WebService>().submit(state_);
     return state_->op;
 }
@@ -61,7 +61,7 @@ void WebRequest::dispose() {
     if (!state_->done) {
         state_->done = true;
         state_->error = "disposed";
-        state_->op.complete(OperationStatus::Failed, "disposed");
+        state_->op.complete(core::OperationStatus::Failed, "disposed");
     }
 }
 

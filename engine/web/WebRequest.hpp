@@ -3,9 +3,9 @@
 // starts it and returns an operation that completes (on the main thread, at the start of a
 // frame) when the answer is in; a routine can co_await waitFor(request) or the operation.
 
-#include "core/AsyncOperation.hpp"
-#include "web/AssetBundle.hpp"
-#include "web/Transfer.hpp"
+#include "engine/core/AsyncOperation.hpp"
+#include "engine/web/AssetBundle.hpp"
+#include "engine/web/Transfer.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -13,15 +13,17 @@
 #include <string>
 #include <string_view>
 
-namespace hm {
+namespace hm::core {
 class World;
-}
+} // namespace hm::core
+
+namespace hm::web {}
 
 namespace hm::web {
 
 struct RequestState {
     enum class Kind { Plain, Bundle };
-    World* world = nullptr;
+    core::World* world = nullptr;
     Kind kind = Kind::Plain;
     std::string url;
     std::uint32_t version = 0; // Bundle: 0 = not cached, else the cache version
@@ -29,7 +31,7 @@ struct RequestState {
     bool done = false;
     bool disposed = false;
     bool fromCache = false;
-    AsyncOperation op;
+    core::AsyncOperation op;
     std::shared_ptr<Transfer> transfer;
     std::filesystem::path cacheFile;
     std::filesystem::path partialFile;
@@ -47,14 +49,14 @@ class WebRequest {
 public:
     WebRequest() = default;
     /// A plain GET; the body is kept in memory.
-    static WebRequest get(World& world, std::string url);
+    static WebRequest get(core::World& world, std::string url);
     /// A GET of an asset bundle. With `version` > 0 it goes through the versioned bundle cache:
     /// a copy cached for the same URL and version is served from disk; another version is
     /// downloaded and replaces it. Version 0 always downloads and caches nothing.
-    static WebRequest getAssetBundle(World& world, std::string url, std::uint32_t version = 0);
+    static WebRequest getAssetBundle(core::World& world, std::string url, std::uint32_t version = 0);
 
     /// Starts the request (once). The operation fails when the request does.
-    AsyncOperation send();
+    core::AsyncOperation send();
 
     bool valid() const { return static_cast<bool>(state_); }
     const std::string& url() const { return state_->url; }

@@ -1,10 +1,10 @@
-#include "web/WebService.hpp"
+#include "engine/web/WebService.hpp"
 
-#include "core/World.hpp"
-#include "scene/SceneLoader.hpp"
-#include "web/Files.hpp"
-#include "web/Sha256.hpp"
-#include "web/WebRequest.hpp"
+#include "engine/core/World.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "engine/web/Files.hpp"
+#include "engine/web/Sha256.hpp"
+#include "engine/web/WebRequest.hpp"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -23,7 +23,7 @@ fs::path defaultCacheRoot() {
 }
 } // namespace
 
-WebService::WebService(World& world)
+WebService::WebService(core::World& world)
     : world_(world), pool_(std::make_unique<TransferPool>(4)), cacheFolder_(defaultCacheRoot() / "bundles") {}
 
 WebService::~WebService() {
@@ -54,13 +54,13 @@ bool WebService::clearBundleCache() {
     return ok && !ec;
 }
 
-Result<std::shared_ptr<Template>> WebService::readObject(std::string_view json, std::string_view objectName,
-                                                         std::string_view label) {
+core::Result<std::shared_ptr<core::Template>>
+WebService::readObject(std::string_view json, std::string_view objectName, std::string_view label) {
     if (objectReader_) return objectReader_(world_, json, objectName, label);
     auto scene = scene::buildScene(world_, json, label);
-    if (!scene) return fail(scene.error());
-    auto t = scene.value()->asset<Template>("template:" + std::string(objectName));
-    if (!t) return fail(std::string(label) + ": no template named '" + std::string(objectName) + "'");
+    if (!scene) return core::fail(scene.error());
+    auto t = scene.value()->asset<core::Template>("template:" + std::string(objectName));
+    if (!t) return core::fail(std::string(label) + ": no template named '" + std::string(objectName) + "'");
     return t;
 }
 
@@ -107,12 +107,12 @@ void WebService::finish(RequestState& r) {
     }
     auto succeed = [&] {
         r.done = true;
-        r.op.complete(OperationStatus::Succeeded);
+        r.op.complete(core::OperationStatus::Succeeded);
     };
     auto failWith = [&](std::string why) {
         r.done = true;
         r.error = why;
-        r.op.complete(OperationStatus::Failed, std::move(why));
+        r.op.complete(core::OperationStatus::Failed, std::move(why));
     };
 
     if (r.fromCache && !r.transfer) {
@@ -155,7 +155,7 @@ void WebService::finish(RequestState& r) {
         return;
     }
     // A bundle: it must read as one before it is handed out or cached.
-    Result<std::shared_ptr<AssetBundle>> bundle = fail("");
+    core::Result<std::shared_ptr<AssetBundle>> bundle = core::fail("");
     if (r.partialFile.empty()) {
         r.body = t.takeBody();
         bundle = AssetBundle::fromBytes(r.body, r.url);
@@ -163,7 +163,7 @@ void WebService::finish(RequestState& r) {
         auto bytes = readFile(r.partialFile);
         bundle = bytes ? AssetBundle::fromBytes(
                              {reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, r.url)
-                       : Result<std::shared_ptr<AssetBundle>>(fail(bytes.error()));
+                       : core::Result<std::shared_ptr<AssetBundle>>(core::fail(bytes.error()));
     }
     r.bundleParsed = true;
     if (!bundle) {
@@ -175,8 +175,8 @@ void WebService::finish(RequestState& r) {
     r.bundle = std::move(bundle).value();
     if (!r.partialFile.empty()) {
         const int fd = ::open(r.partialFile.c_str(), O_RDONLY | O_CLOEXEC);
-        auto stored =
-            fd >= 0 ? commitFile(fd, r.partialFile, r.cacheFile) : Result<void>(fail("can't reopen"));
+        auto stored = fd >= 0 ? commitFile(fd, r.partialFile, r.cacheFile)
+                              : core::Result<void>(core::fail("can't reopen"));
         if (fd >= 0) ::close(fd);
         if (!stored) {
             fs::remove(r.partialFile, ec);

@@ -4,10 +4,10 @@
 // (libcurl); this service hands their results to the main thread at the start of each frame,
 // so completion callbacks and routine wake-ups happen on the main thread only.
 
-#include "core/Result.hpp"
-#include "core/Scene.hpp"
-#include "core/Service.hpp"
-#include "web/Transfer.hpp"
+#include "engine/core/Result.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/Service.hpp"
+#include "engine/web/Transfer.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -17,23 +17,25 @@
 #include <string_view>
 #include <vector>
 
-namespace hm {
+namespace hm::core {
 class World;
-}
+} // namespace hm::core
+
+namespace hm::web {}
 
 namespace hm::web {
 
 class WebRequest;
 struct RequestState;
 
-class WebService : public Service {
+class WebService : public core::Service {
 public:
     /// Turns an object document from a bundle into a spawnable template. The default reads it
     /// as a scene file whose "templates" hold the object under its name.
-    using ObjectReader = std::function<Result<std::shared_ptr<Template>>(
-        World&, std::string_view json, std::string_view objectName, std::string_view label)>;
+    using ObjectReader = std::function<core::Result<std::shared_ptr<core::Template>>(
+        core::World&, std::string_view json, std::string_view objectName, std::string_view label)>;
 
-    explicit WebService(World& world);
+    explicit WebService(core::World& world);
     ~WebService() override;
 
     /// The workers every download of this World runs on (the catalogue shares them).
@@ -54,8 +56,8 @@ public:
     std::int64_t maxBytesPerSecond() const { return maxBytesPerSecond_; }
 
     void setObjectReader(ObjectReader reader) { objectReader_ = std::move(reader); }
-    Result<std::shared_ptr<Template>> readObject(std::string_view json, std::string_view objectName,
-                                                 std::string_view label);
+    core::Result<std::shared_ptr<core::Template>>
+    readObject(std::string_view json, std::string_view objectName, std::string_view label);
 
     /// Blocks until a transfer made progress or finished, at most `timeout` (tools and tests
     /// waiting on a real server; never called from a frame).
@@ -69,7 +71,7 @@ public:
 private:
     void finish(RequestState& r);
 
-    World& world_;
+    core::World& world_;
     std::unique_ptr<TransferPool> pool_;
     std::filesystem::path cacheFolder_;
     std::int64_t maxBytesPerSecond_ = 0;

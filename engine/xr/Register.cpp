@@ -1,4 +1,4 @@
-#include "xr/Register.hpp"
+#include "engine/xr/Register.hpp"
 
 namespace hm::xr {
 

@@ -1,11 +1,11 @@
-#include "xr/XrDevice.hpp"
+#include "engine/xr/XrDevice.hpp"
 
-#include "core/SceneObject.hpp"
-#include "core/World.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/World.hpp"
 
-namespace hm {
+namespace hm::xr {
 
-XrDevice::XrDevice(World& world) : world_(world) {}
+XrDevice::XrDevice(core::World& world) : world_(world) {}
 
 void XrDevice::loadDevice(const std::string& name) {
     if (!name.empty() && name != kCardboard) {
@@ -19,7 +19,7 @@ void XrDevice::loadDevice(const std::string& name) {
 bool XrDevice::setGazeTargetByName(const std::string& nameOrPath) {
     gazeTarget_ = nullptr;
     if (nameOrPath.empty() || nameOrPath == "none") return true;
-    SceneObject* target = world_.find(nameOrPath);
+    core::SceneObject* target = world_.find(nameOrPath);
     if (!target) {
         world_.log().warning("XR: nothing named \"" + nameOrPath + "\" to gaze at");
         return false;
@@ -40,4 +40,4 @@ int XrDevice::eyeTextureHeight() const {
     return loaded_ == kCardboard ? kCardboardEyeHeight : 0;
 }
 
-} // namespace hm
+} // namespace hm::xr

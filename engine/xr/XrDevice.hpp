@@ -11,18 +11,20 @@
 // target (what lies under the view centre) are set by input scripts (`look`, `gaze`) or tests;
 // the game's gaze pointer reads the gaze target each frame and raises enter/exit on it.
 
-#include "core/Ref.hpp"
-#include "core/Service.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/Service.hpp"
 
 #include <glm/glm.hpp>
 #include <string>
 
-namespace hm {
-
+namespace hm::core {
 class SceneObject;
 class World;
+} // namespace hm::core
 
-class XrDevice : public Service {
+namespace hm::xr {
+
+class XrDevice : public core::Service {
 public:
     /// The stereo phone-in-viewer device.
     static constexpr const char* kCardboard = "cardboard";
@@ -30,7 +32,7 @@ public:
     static constexpr int kCardboardEyeWidth = 1280;
     static constexpr int kCardboardEyeHeight = 1440;
 
-    explicit XrDevice(World& world);
+    explicit XrDevice(core::World& world);
 
     /// Requests the device `name` ("cardboard", "" = none); it is loaded at the next frame
     /// begin. Unknown names load as no device, with a logged warning.
@@ -56,8 +58,8 @@ public:
     void setHeadPose(const glm::vec3& eulerDegrees) { headPose_ = eulerDegrees; }
 
     /// The object at the view centre (null = nothing under the gaze).
-    void setGazeTarget(Ref<SceneObject> target) { gazeTarget_ = target; }
-    SceneObject* gazeTarget() const { return gazeTarget_.get(); }
+    void setGazeTarget(core::Ref<core::SceneObject> target) { gazeTarget_ = target; }
+    core::SceneObject* gazeTarget() const { return gazeTarget_.get(); }
     /// Gazes at the active object with this name or path (input scripts' `gaze "Start Button"`);
     /// "none" or "" clears the gaze. False (with a warning, gaze cleared) when no such object.
     bool setGazeTargetByName(const std::string& nameOrPath);
@@ -65,12 +67,12 @@ public:
     void beginFrame() override;
 
 private:
-    World& world_;
+    core::World& world_;
     std::string requested_;
     std::string loaded_;
     bool enabled_ = false;
     glm::vec3 headPose_{0.0f};
-    Ref<SceneObject> gazeTarget_;
+    core::Ref<core::SceneObject> gazeTarget_;
 };
 
-} // namespace hm
+} // namespace hm::xr

@@ -2,20 +2,20 @@
 // AdMobBannerBottom: a smart banner (full width) at the bottom of the screen. Requests once when it
 // starts, shows itself as soon as the ad has loaded, and stays until DestroyBanner.
 
-#include "ads/AdsClient.hpp"
-#include "core/Behaviour.hpp"
+#include "engine/ads/AdsClient.hpp"
+#include "engine/core/Behaviour.hpp"
 
 #include <string>
 
 namespace hm::game::ads {
 
-class AdMobBannerBottom : public Behaviour {
+class AdMobBannerBottom : public core::Behaviour {
     HM_COMPONENT(AdMobBannerBottom)
 public:
     AdMobBannerBottom() { setHooks(None); }
     /// Copies the scene settings only; the copy requests its own banner.
     AdMobBannerBottom(const AdMobBannerBottom& other)
-        : Behaviour(other), incognitoMode(other.incognitoMode), AdMobManager(other.AdMobManager) {}
+        : core::Behaviour(other), incognitoMode(other.incognitoMode), AdMobManager(other.AdMobManager) {}
 
     /// Always request non-personalised ads, whatever the stored consent.
     bool incognitoMode = false;
@@ -25,7 +25,7 @@ private:
 
 public:
     /// Overwritten at start by the object named "AdMobManager".
-    Ref<SceneObject> AdMobManager;
+    core::Ref<core::SceneObject> AdMobManager;
 
 private:
     bool isTesting = false;

@@ -2,26 +2,26 @@
 // AdMobBannerTop: a standard 320 × 50 banner at the top of the screen. Requests once when it
 // starts, shows itself as soon as the ad has loaded, and stays until DestroyBanner.
 
-#include "ads/AdsClient.hpp"
-#include "core/Behaviour.hpp"
+#include "engine/ads/AdsClient.hpp"
+#include "engine/core/Behaviour.hpp"
 
 #include <string>
 
 namespace hm::game::ads {
 
-class AdMobBannerTop : public Behaviour {
+class AdMobBannerTop : public core::Behaviour {
     HM_COMPONENT(AdMobBannerTop)
 public:
     AdMobBannerTop() { setHooks(None); }
     /// Copies the scene settings only; the copy requests its own banner.
-    AdMobBannerTop(const AdMobBannerTop& other) : Behaviour(other), AdMobManager(other.AdMobManager) {}
+    AdMobBannerTop(const AdMobBannerTop& other) : core::Behaviour(other), AdMobManager(other.AdMobManager) {}
 
 private:
     ::hm::ads::BannerView bannerView;
 
 public:
     /// Overwritten at start by the object named "AdMobManager".
-    Ref<SceneObject> AdMobManager;
+    core::Ref<core::SceneObject> AdMobManager;
 
 private:
     bool isTesting = false;

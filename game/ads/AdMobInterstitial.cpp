@@ -1,9 +1,9 @@
-#include "ads/AdMobInterstitial.hpp"
+#include "game/ads/AdMobInterstitial.hpp"
 
-#include "ads/AdMobManager.hpp"
-#include "ads/AdPlacement.hpp"
-#include "core/World.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "game/ads/AdMobManager.hpp"
+#include "game/ads/AdPlacement.hpp"
 
 namespace hm::game::ads {
 

@@ -2,26 +2,27 @@
 // AdMobInterstitial: loads one full-screen interstitial when it starts and shows it, once, when
 // another part of the game fires it.
 
-#include "ads/AdsClient.hpp"
-#include "core/Behaviour.hpp"
+#include "engine/ads/AdsClient.hpp"
+#include "engine/core/Behaviour.hpp"
 
 #include <string>
 
 namespace hm::game::ads {
 
-class AdMobInterstitial : public Behaviour {
+class AdMobInterstitial : public core::Behaviour {
     HM_COMPONENT(AdMobInterstitial)
 public:
     AdMobInterstitial() { setHooks(None); }
     /// Copies the scene settings only; the copy requests its own interstitial.
-    AdMobInterstitial(const AdMobInterstitial& other) : Behaviour(other), AdMobManager(other.AdMobManager) {}
+    AdMobInterstitial(const AdMobInterstitial& other)
+        : core::Behaviour(other), AdMobManager(other.AdMobManager) {}
 
 private:
     ::hm::ads::InterstitialAd interstitial;
 
 public:
     /// Overwritten at start by the object named "AdMobManager".
-    Ref<SceneObject> AdMobManager;
+    core::Ref<core::SceneObject> AdMobManager;
 
 private:
     bool isTesting = false;

@@ -1,8 +1,8 @@
-#include "ads/AdMobManager.hpp"
+#include "game/ads/AdMobManager.hpp"
 
-#include "ads/AdsClient.hpp"
-#include "core/World.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/ads/AdsClient.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
 
 namespace hm::game::ads {
 

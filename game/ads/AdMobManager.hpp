@@ -2,11 +2,11 @@
 // AdMobManager: starts the ads client and holds the scene's one test-mode switch, which every
 // placement of the scene copies when it starts.
 
-#include "core/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 namespace hm::game::ads {
 
-class AdMobManager : public Behaviour {
+class AdMobManager : public core::Behaviour {
     HM_COMPONENT(AdMobManager)
 public:
     AdMobManager() { setHooks(None); }

@@ -1,10 +1,10 @@
-#include "ads/AdMobRewardedVideo.hpp"
+#include "game/ads/AdMobRewardedVideo.hpp"
 
-#include "ads/AdMobManager.hpp"
-#include "ads/AdPlacement.hpp"
-#include "ads/RewardHandler.hpp"
-#include "core/World.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "game/ads/AdMobManager.hpp"
+#include "game/ads/AdPlacement.hpp"
+#include "game/ads/RewardHandler.hpp"
 
 namespace hm::game::ads {
 
@@ -26,7 +26,8 @@ void AdMobRewardedVideo::onCreate() {
 void AdMobRewardedVideo::onStart() {
     RewardHandler = world().find("RewardHandler");
     auto& ads = world().service<client::AdsClient>();
-    if (!startPlacement(world(), "AdMobRewardedVideo", AdMobManager, isTesting, ads.settings().rewardedAppId)) return;
+    if (!startPlacement(world(), "AdMobRewardedVideo", AdMobManager, isTesting, ads.settings().rewardedAppId))
+        return;
     RequestBanner();
 }
 
@@ -67,7 +68,7 @@ void AdMobRewardedVideo::fireRewardedAd() {
 }
 
 game::ads::RewardHandler* AdMobRewardedVideo::handler(const char* what) {
-    SceneObject* object = RewardHandler.get();
+    core::SceneObject* object = RewardHandler.get();
     auto* h = object ? object->getComponent<game::ads::RewardHandler>() : nullptr;
     if (!h)
         world().log().warning(

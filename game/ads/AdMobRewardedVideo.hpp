@@ -3,8 +3,8 @@
 // after every close, failed load and failed show — and shows the loaded ad when the HQ menu
 // fires it. Its events go on to the scene's RewardHandler.
 
-#include "ads/AdsClient.hpp"
-#include "core/Behaviour.hpp"
+#include "engine/ads/AdsClient.hpp"
+#include "engine/core/Behaviour.hpp"
 
 #include <string>
 
@@ -12,13 +12,13 @@ namespace hm::game::ads {
 
 class RewardHandler;
 
-class AdMobRewardedVideo : public Behaviour {
+class AdMobRewardedVideo : public core::Behaviour {
     HM_COMPONENT(AdMobRewardedVideo)
 public:
     AdMobRewardedVideo() { setHooks(None); }
     /// Copies the scene settings only; the copy requests its own ads.
     AdMobRewardedVideo(const AdMobRewardedVideo& other)
-        : Behaviour(other), AdMobManager(other.AdMobManager), RewardHandler(other.RewardHandler) {}
+        : core::Behaviour(other), AdMobManager(other.AdMobManager), RewardHandler(other.RewardHandler) {}
 
 private:
     /// The current ad; replaced by every request. Replaced ads keep their handlers, so their
@@ -27,7 +27,7 @@ private:
 
 public:
     /// Overwritten at start by the object named "AdMobManager".
-    Ref<SceneObject> AdMobManager;
+    core::Ref<core::SceneObject> AdMobManager;
 
 private:
     bool isTesting = false;
@@ -35,7 +35,7 @@ private:
 
 public:
     /// Overwritten at start by the object named "RewardHandler".
-    Ref<SceneObject> RewardHandler;
+    core::Ref<core::SceneObject> RewardHandler;
 
 private:
     ::hm::ads::AdRequest request;

@@ -1,9 +1,9 @@
-#include "ads/AdPlacement.hpp"
+#include "game/ads/AdPlacement.hpp"
 
-#include "ads/AdMobManager.hpp"
-#include "app/Application.hpp"
-#include "foundation/PrefKeys.hpp"
-#include "prefs/Prefs.hpp"
+#include "engine/app/Application.hpp"
+#include "engine/prefs/Prefs.hpp"
+#include "game/ads/AdMobManager.hpp"
+#include "game/foundation/PrefKeys.hpp"
 
 #include <charconv>
 
@@ -13,7 +13,8 @@ const char* trueFalse(bool value) {
     return value ? "True" : "False";
 }
 
-AdMobManager* findAdMobManager(World& world, std::string_view placement, SceneObject*& managerObject) {
+AdMobManager* findAdMobManager(core::World& world, std::string_view placement,
+                               core::SceneObject*& managerObject) {
     managerObject = world.find("AdMobManager");
     AdMobManager* manager = managerObject ? managerObject->getComponent<AdMobManager>() : nullptr;
     if (!manager)
@@ -23,9 +24,9 @@ AdMobManager* findAdMobManager(World& world, std::string_view placement, SceneOb
     return manager;
 }
 
-bool startPlacement(World& world, std::string_view placement, Ref<SceneObject>& managerField, bool& isTesting,
-                    const std::string& appId) {
-    SceneObject* managerObject = nullptr;
+bool startPlacement(core::World& world, std::string_view placement,
+                    core::Ref<core::SceneObject>& managerField, bool& isTesting, const std::string& appId) {
+    core::SceneObject* managerObject = nullptr;
     AdMobManager* manager = findAdMobManager(world, placement, managerObject);
     managerField = managerObject;
     if (!manager) return false;
@@ -35,17 +36,18 @@ bool startPlacement(World& world, std::string_view placement, Ref<SceneObject>& 
     return true;
 }
 
-bool consentRefused(World& world) {
-    return world.service<Prefs>().getInt(std::string(prefkeys::kGdpr), prefkeys::kGdprDefault) == -1;
+bool consentRefused(core::World& world) {
+    return world.service<prefs::Prefs>().getInt(std::string(foundation::prefkeys::kGdpr),
+                                                foundation::prefkeys::kGdprDefault) == -1;
 }
 
 ::hm::ads::AdRequest nonPersonalisedRequest() {
     return ::hm::ads::AdRequestBuilder().addExtra("npa", "1").build();
 }
 
-::hm::ads::AdRequest testDeviceRequest(World& world) {
+::hm::ads::AdRequest testDeviceRequest(core::World& world) {
     return ::hm::ads::AdRequestBuilder()
-        .addTestDevice(world.service<Application>().deviceUniqueIdentifier())
+        .addTestDevice(world.service<app::Application>().deviceUniqueIdentifier())
         .build();
 }
 

@@ -1,11 +1,11 @@
-#include "ads/RegisterGameAds.hpp"
+#include "game/ads/RegisterGameAds.hpp"
 
-#include "ads/AdMobBannerBottom.hpp"
-#include "ads/AdMobBannerTop.hpp"
-#include "ads/AdMobInterstitial.hpp"
-#include "ads/AdMobManager.hpp"
-#include "ads/AdMobRewardedVideo.hpp"
-#include "ads/RewardHandler.hpp"
+#include "game/ads/AdMobBannerBottom.hpp"
+#include "game/ads/AdMobBannerTop.hpp"
+#include "game/ads/AdMobInterstitial.hpp"
+#include "game/ads/AdMobManager.hpp"
+#include "game/ads/AdMobRewardedVideo.hpp"
+#include "game/ads/RewardHandler.hpp"
 
 namespace hm::game::ads {
 

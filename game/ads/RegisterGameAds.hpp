@@ -1,8 +1,8 @@
 #pragma once
 // Registration of the ad placements and the reward handler for scene files.
 
-#include "core/SceneObject.hpp"
-#include "reflect/Registry.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/reflect/Registry.hpp"
 
 namespace hm::game::ads {
 

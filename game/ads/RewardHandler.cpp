@@ -1,9 +1,9 @@
-#include "ads/RewardHandler.hpp"
+#include "game/ads/RewardHandler.hpp"
 
-#include "core/World.hpp"
-#include "foundation/PrefKeys.hpp"
-#include "prefs/Prefs.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/prefs/Prefs.hpp"
+#include "game/foundation/PrefKeys.hpp"
 
 namespace hm::game::ads {
 
@@ -38,9 +38,9 @@ void RewardHandler::HandleRewardedAdFailedToShow() {
 void RewardHandler::HandleRewardedAdClosed() {}
 
 void RewardHandler::HandleUserEarnedReward(double /*amount: the grant is fixed*/) {
-    auto& prefs = world().service<Prefs>();
-    const std::string key(prefkeys::kMoney);
-    prefs.setFloat(key, prefs.getFloat(key, prefkeys::kMoneyDefault) + kRewardGems);
+    auto& prefs = world().service<prefs::Prefs>();
+    const std::string key(foundation::prefkeys::kMoney);
+    prefs.setFloat(key, prefs.getFloat(key, foundation::prefkeys::kMoneyDefault) + kRewardGems);
     if (auto* menu = menuStateMachine.get())
         menu->setState("REWARD");
     else

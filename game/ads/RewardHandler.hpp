@@ -2,12 +2,12 @@
 // RewardHandler: turns the rewarded video's events into game effects — reveals the reward
 // buttons once an ad is ready and grants 200 gems (whatever the network reports) per reward.
 
-#include "core/Behaviour.hpp"
-#include "ui/MenuStateMachine.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/ui/MenuStateMachine.hpp"
 
 namespace hm::game::ads {
 
-class RewardHandler : public Behaviour {
+class RewardHandler : public core::Behaviour {
     HM_COMPONENT(RewardHandler)
 public:
     /// Gems granted per earned reward.
@@ -17,10 +17,10 @@ public:
     RewardHandler(const RewardHandler&) = default;
 
     /// The HQ menu's state machine, switched to "REWARD" when a reward is earned.
-    Ref<ui::MenuStateMachine> menuStateMachine;
-    Ref<SceneObject> GetRewardButton1;
-    Ref<SceneObject> GetRewardButton2;
-    Ref<SceneObject> GetRewardButtonStore;
+    core::Ref<ui::MenuStateMachine> menuStateMachine;
+    core::Ref<core::SceneObject> GetRewardButton1;
+    core::Ref<core::SceneObject> GetRewardButton2;
+    core::Ref<core::SceneObject> GetRewardButtonStore;
 
     void HandleRewardedAdLoaded();
     void HandleRewardedAdFailedToLoad();

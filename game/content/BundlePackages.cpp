@@ -1,6 +1,6 @@
-#include "content/BundlePackages.hpp"
+#include "game/content/BundlePackages.hpp"
 
-#include "scene/SceneLoader.hpp"
+#include "engine/scene/SceneLoader.hpp"
 
 namespace hm::game::content {
 
@@ -13,9 +13,10 @@ void BundlePackages::keep(const std::string& loaderClass, std::shared_ptr<web::A
     packages_[loaderClass] = std::move(bundle);
 }
 
-Result<void> openBundleScene(World& world, const web::AssetBundle& bundle, const std::string& sceneName) {
+core::Result<void> openBundleScene(core::World& world, const web::AssetBundle& bundle,
+                                   const std::string& sceneName) {
     auto* factory = dynamic_cast<scene::JsonSceneFactory*>(world.sceneFactory());
-    if (!factory) return fail("the scene factory cannot take scenes from bundles");
+    if (!factory) return core::fail("the scene factory cannot take scenes from bundles");
     for (const auto& path : bundle.scenePaths())
         if (const std::string* doc = bundle.sceneDocument(path))
             factory->addDocument(web::AssetBundle::sceneNameOf(path), *doc, bundle.label() + "/" + path);
@@ -23,7 +24,7 @@ Result<void> openBundleScene(World& world, const web::AssetBundle& bundle, const
     return {};
 }
 
-bool openNamedSceneFrom(World& world, const web::AssetBundle& bundle, const std::string& wanted,
+bool openNamedSceneFrom(core::World& world, const web::AssetBundle& bundle, const std::string& wanted,
                         const std::function<void(const std::string&)>& open) {
     bool found = false;
     for (const auto& path : bundle.scenePaths()) {

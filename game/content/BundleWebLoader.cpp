@@ -1,7 +1,7 @@
-#include "content/BundleWebLoader.hpp"
+#include "game/content/BundleWebLoader.hpp"
 
-#include "content/ContentSettings.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "game/content/ContentSettings.hpp"
 
 namespace hm::game::content {
 
@@ -22,10 +22,10 @@ void BundleWebLoader::onStart() {
     startRoutine(fetch());
 }
 
-Routine BundleWebLoader::fetch() {
+core::Routine BundleWebLoader::fetch() {
     request_ = web::WebRequest::get(world(), bundleUrl);
     request_.send();
-    co_await waitUntil([this] { return request_.isDone(); });
+    co_await core::waitUntil([this] { return request_.isDone(); });
     auto bundle = request_.error().empty() ? request_.assetBundle() : nullptr;
     if (!bundle) {
         world().log().error("Failed to download AssetBundle!");

@@ -1,14 +1,14 @@
 #pragma once
 // BundleWebLoader: downloads one package and spawns one named object out of it into the scene.
 
-#include "core/World.hpp"
-#include "web/WebRequest.hpp"
+#include "engine/core/World.hpp"
+#include "engine/web/WebRequest.hpp"
 
 #include <string>
 
 namespace hm::game::content {
 
-class BundleWebLoader : public Behaviour {
+class BundleWebLoader : public core::Behaviour {
     HM_COMPONENT(BundleWebLoader)
 public:
     BundleWebLoader();
@@ -20,7 +20,7 @@ public:
     void onStart() override;
 
 private:
-    Routine fetch();
+    core::Routine fetch();
     web::WebRequest request_;
 };
 

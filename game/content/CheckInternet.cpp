@@ -1,8 +1,8 @@
-#include "content/CheckInternet.hpp"
+#include "game/content/CheckInternet.hpp"
 
-#include "content/ContentSettings.hpp"
-#include "reflect/TypeInfo.hpp"
-#include "ui/Graphic.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "game/content/ContentSettings.hpp"
 
 namespace hm::game::content {
 
@@ -17,10 +17,10 @@ void CheckInternet::onStart() {
     startRoutine(check());
 }
 
-Routine CheckInternet::check() {
+core::Routine CheckInternet::check() {
     request_ = web::WebRequest::get(world(), world().service<ContentSettings>().probeUrl);
     request_.send();
-    co_await waitUntil([this] { return request_.isDone(); });
+    co_await core::waitUntil([this] { return request_.isDone(); });
     if (!request_.error().empty()) {
         world().log().info("Errors " + request_.error());
         if (InternetStatus)

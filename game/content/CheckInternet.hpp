@@ -2,21 +2,21 @@
 // CheckInternet: once, when it starts, fetches the connectivity probe page and reports a failure
 // in the log and (when set) in a status text. It never blocks or changes any other flow.
 
-#include "core/World.hpp"
-#include "web/WebRequest.hpp"
+#include "engine/core/World.hpp"
+#include "engine/web/WebRequest.hpp"
 
 namespace hm::game::content {
 
-class CheckInternet : public Behaviour {
+class CheckInternet : public core::Behaviour {
     HM_COMPONENT(CheckInternet)
 public:
     /// Object with the UI text that receives the failure message; may be empty.
-    Ref<SceneObject> InternetStatus;
+    core::Ref<core::SceneObject> InternetStatus;
 
     void onStart() override;
 
 private:
-    Routine check();
+    core::Routine check();
     web::WebRequest request_;
 };
 

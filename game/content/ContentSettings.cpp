@@ -1,8 +1,8 @@
-#include "content/ContentSettings.hpp"
+#include "game/content/ContentSettings.hpp"
 
 namespace hm::game::content {
 
-ContentSettings::ContentSettings(World&)
+ContentSettings::ContentSettings(core::World&)
     : productionUrl(HM_PRODUCTION_CONTENT_URL), developmentUrl(HM_DEVELOPMENT_CONTENT_URL),
       probeUrl(HM_PROBE_URL) {}
 

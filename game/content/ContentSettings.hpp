@@ -4,15 +4,15 @@
 // variables HM_PRODUCTION_CONTENT_URL, HM_DEVELOPMENT_CONTENT_URL, HM_PROBE_URL); the app may
 // override them from its command line, tests set them to servers on 127.0.0.1.
 
-#include "core/Service.hpp"
+#include "engine/core/Service.hpp"
 
 #include <string>
 
 namespace hm::game::content {
 
-class ContentSettings : public Service {
+class ContentSettings : public core::Service {
 public:
-    explicit ContentSettings(World&);
+    explicit ContentSettings(core::World&);
 
     /// Base URL of the production content server; its path ends in "/production/hollowmere/11".
     std::string productionUrl;

@@ -1,16 +1,16 @@
-#include "content/DownloadAddressableDependiences.hpp"
+#include "game/content/DownloadAddressableDependiences.hpp"
 
-#include "app/Application.hpp"
-#include "content/ContentSettings.hpp"
-#include "content/NetworkSettings.hpp"
-#include "foundation/NumberFormat.hpp"
-#include "foundation/PrefKeys.hpp"
-#include "prefs/Prefs.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/app/Application.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/prefs/Prefs.hpp"
+#include "game/content/ContentSettings.hpp"
+#include "game/content/NetworkSettings.hpp"
+#include "game/foundation/NumberFormat.hpp"
+#include "game/foundation/PrefKeys.hpp"
 
 namespace hm::game::content {
 
-namespace keys = hm::prefkeys;
+namespace keys = hm::game::foundation::prefkeys;
 
 const reflect::TypeInfo& DownloadAddressableDependiences::staticType() {
     using T = DownloadAddressableDependiences;
@@ -35,7 +35,8 @@ const reflect::TypeInfo& DownloadAddressableDependiences::staticType() {
     return info;
 }
 
-void DownloadAddressableDependiences::setText(const Ref<SceneObject>& o, const std::string& text) {
+void DownloadAddressableDependiences::setText(const core::Ref<core::SceneObject>& o,
+                                              const std::string& text) {
     if (o)
         if (auto* t = o->getComponent<ui::Text>()) t->setText(text);
 }
@@ -44,8 +45,8 @@ void DownloadAddressableDependiences::onStart() {
     auto& settings = world().service<ContentSettings>();
     PROD_URL = settings.productionUrl;
     DEV_URL = settings.developmentUrl;
-    auto& prefs = world().service<Prefs>();
-    const std::string& version = world().service<Application>().version();
+    auto& prefs = world().service<prefs::Prefs>();
+    const std::string& version = world().service<app::Application>().version();
 
     const std::string& baseUrl = isDev ? DEV_URL : PROD_URL;
     const std::string prefix = isDev ? "DEV " : "App version ";
@@ -77,25 +78,25 @@ void DownloadAddressableDependiences::onStart() {
 void DownloadAddressableDependiences::OkButton() {
     if (RowOk) RowOk->setActive(false);
     if (RowLoader) RowLoader->setActive(true);
-    world().service<Prefs>().setInt(noticeID, 1);
+    world().service<prefs::Prefs>().setInt(noticeID, 1);
     startRoutine(downloadDependiences());
 }
 
 void DownloadAddressableDependiences::loadScene(std::string name) {
-    world().service<Prefs>().setInt(std::string(keys::kFirstRun), 0);
+    world().service<prefs::Prefs>().setInt(std::string(keys::kFirstRun), 0);
     world().loadScene(name);
 }
 
-Routine DownloadAddressableDependiences::downloadDependiences() {
+core::Routine DownloadAddressableDependiences::downloadDependiences() {
     auto& cat = world().service<catalogue::Catalogue>();
     for (;;) {
         auto size = cat.getDownloadSize("Scenes");
-        co_await waitFor(size);
-        if (size.status() != OperationStatus::Succeeded) {
+        co_await core::waitFor(size);
+        if (size.status() != core::OperationStatus::Succeeded) {
             // A failed check is not "everything is cached": say so and try again shortly.
             world().log().error("Content size check failed: " + size.error());
             setText(Info2, "Content could not be checked: " + size.error());
-            co_await waitSeconds(retryDelay);
+            co_await core::waitSeconds(retryDelay);
             continue;
         }
         const std::int64_t bytes = size.result();
@@ -109,26 +110,26 @@ Routine DownloadAddressableDependiences::downloadDependiences() {
         download_ = cat.downloadDependencies("Scenes", false);
         // The callback may outlive this screen (the scene can be replaced first): hold it weakly.
         download_.onCompleted(
-            [self = Ref<DownloadAddressableDependiences>(this)](const catalogue::DownloadHandle& h) {
+            [self = core::Ref<DownloadAddressableDependiences>(this)](const catalogue::DownloadHandle& h) {
                 if (self) self->downloadDependenciesComplete(h);
             });
         while (!download_.isDone()) {
             const float p = download_.downloadPercent();
             if (LoaderImg) LoaderImg->setFillAmount(p);
-            setText(Info2, "progress " + formatGeneral(p * 100.0f));
+            setText(Info2, "progress " + foundation::formatGeneral(p * 100.0f));
             if (downloadProgressScript)
                 downloadProgressScript->downloadProgressInput = static_cast<int>(p * 100.0f);
-            co_await waitFrame();
+            co_await core::waitFrame();
         }
-        const bool ok = download_.status() == OperationStatus::Succeeded;
+        const bool ok = download_.status() == core::OperationStatus::Succeeded;
         download_ = {};
         if (ok) co_return;
-        co_await waitSeconds(retryDelay);
+        co_await core::waitSeconds(retryDelay);
     }
 }
 
 void DownloadAddressableDependiences::downloadDependenciesComplete(const catalogue::DownloadHandle& handle) {
-    if (handle.status() != OperationStatus::Succeeded) {
+    if (handle.status() != core::OperationStatus::Succeeded) {
         // A failed download is neither "downloaded" nor the end of the first run: the routine
         // shows the error and tries again.
         world().log().error("Dependiences download failed: " + handle.error());
@@ -137,7 +138,7 @@ void DownloadAddressableDependiences::downloadDependenciesComplete(const catalog
     }
     world().log().info("REMOVE FIRST RUN !!!!!!!!!!!");
     world().log().info("Dependiences downloades");
-    world().service<Prefs>().setInt(std::string(keys::kFirstRun), 0);
+    world().service<prefs::Prefs>().setInt(std::string(keys::kFirstRun), 0);
     if (LEVEL_LOADING) LEVEL_LOADING->setActive(true);
 }
 

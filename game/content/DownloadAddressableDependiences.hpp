@@ -4,16 +4,16 @@
 // catalogue how much of "Scenes" is missing, downloads it with a bar and percentages, and hands
 // over to the level loading screen.
 
-#include "catalogue/Catalogue.hpp"
-#include "content/DownloadProgress.hpp"
-#include "foundation/VrSwitch.hpp"
-#include "ui/Graphic.hpp"
+#include "engine/catalogue/Catalogue.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "game/content/DownloadProgress.hpp"
+#include "game/foundation/VrSwitch.hpp"
 
 #include <string>
 
 namespace hm::game::content {
 
-class DownloadAddressableDependiences : public VrSwitchBehaviour {
+class DownloadAddressableDependiences : public foundation::VrSwitchBehaviour {
     HM_COMPONENT(DownloadAddressableDependiences)
 public:
     /// Base URLs of the two content servers (build settings, see ContentSettings).
@@ -21,16 +21,16 @@ public:
     std::string DEV_URL;
 
     bool isDev = false;
-    Ref<SceneObject> LoadPath;
-    Ref<SceneObject> Info;
-    Ref<SceneObject> Info2;
-    Ref<ui::Image> LoaderImg;
-    Ref<SceneObject> RowInfo;
-    Ref<SceneObject> RowOk;
-    Ref<SceneObject> RowLoader;
-    Ref<SceneObject> LEVEL_LOADING;
+    core::Ref<core::SceneObject> LoadPath;
+    core::Ref<core::SceneObject> Info;
+    core::Ref<core::SceneObject> Info2;
+    core::Ref<ui::Image> LoaderImg;
+    core::Ref<core::SceneObject> RowInfo;
+    core::Ref<core::SceneObject> RowOk;
+    core::Ref<core::SceneObject> RowLoader;
+    core::Ref<core::SceneObject> LEVEL_LOADING;
     bool debugFirstTime = false;
-    Ref<DownloadProgress> downloadProgressScript;
+    core::Ref<DownloadProgress> downloadProgressScript;
 
     std::string noticeID;
     int noticeStatus = 0;
@@ -43,13 +43,13 @@ public:
     /// The notice's OK button.
     void OkButton();
     /// Creates the download routine.
-    Routine downloadDependiences();
+    core::Routine downloadDependiences();
     /// Clears the first-run flag and loads a scene by name, replacing the current one.
     void loadScene(std::string name);
 
 private:
     void downloadDependenciesComplete(const catalogue::DownloadHandle& handle);
-    void setText(const Ref<SceneObject>& o, const std::string& text);
+    void setText(const core::Ref<core::SceneObject>& o, const std::string& text);
     catalogue::DownloadHandle download_;
 };
 

@@ -1,7 +1,7 @@
-#include "content/DownloadProgress.hpp"
+#include "game/content/DownloadProgress.hpp"
 
-#include "reflect/TypeInfo.hpp"
-#include "ui/Graphic.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/ui/Graphic.hpp"
 
 namespace hm::game::content {
 

@@ -2,11 +2,11 @@
 // DownloadProgress: shows an integer download percentage ("42%") that a download routine writes
 // into downloadProgressInput, and logs each new value once.
 
-#include "core/World.hpp"
+#include "engine/core/World.hpp"
 
 namespace hm::game::content {
 
-class DownloadProgress : public Behaviour {
+class DownloadProgress : public core::Behaviour {
     HM_COMPONENT(DownloadProgress)
 public:
     /// Percentage written by a download routine. [Limit: 0..100]
@@ -14,7 +14,7 @@ public:
     /// Copy of the input, updated when the input changes.
     int downloadProgressOutput = 0;
     /// Object with the UI text that shows the percentage.
-    Ref<SceneObject> Text;
+    core::Ref<core::SceneObject> Text;
 
     void onStart() override;
     void onUpdate() override;

@@ -1,15 +1,15 @@
-#include "content/InitAssetsDownload.hpp"
+#include "game/content/InitAssetsDownload.hpp"
 
-#include "content/BundlePackages.hpp"
-#include "content/LEVEL_LOADING.hpp"
-#include "foundation/NumberFormat.hpp"
-#include "foundation/PrefKeys.hpp"
-#include "prefs/Prefs.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/prefs/Prefs.hpp"
+#include "game/content/BundlePackages.hpp"
+#include "game/content/LEVEL_LOADING.hpp"
+#include "game/foundation/NumberFormat.hpp"
+#include "game/foundation/PrefKeys.hpp"
 
 namespace hm::game::content {
 
-namespace keys = hm::prefkeys;
+namespace keys = hm::game::foundation::prefkeys;
 
 const reflect::TypeInfo& InitAssetsDownload::staticType() {
     using T = InitAssetsDownload;
@@ -39,7 +39,7 @@ const reflect::TypeInfo& InitAssetsDownload::staticType() {
 void InitAssetsDownload::onStart() {
     if (RowOk) RowOk->setActive(false);
     if (RowLoader) RowLoader->setActive(false);
-    auto& prefs = world().service<Prefs>();
+    auto& prefs = world().service<prefs::Prefs>();
     if (debugFirstTime) {
         prefs.deleteAll();
         prefs.setInt(std::string(keys::kFirstRun), 1);
@@ -76,7 +76,7 @@ void InitAssetsDownload::playGamePressed(int i) {
 }
 
 void InitAssetsDownload::loadScene(std::string name) {
-    world().service<Prefs>().setInt(std::string(keys::kFirstRun), 0);
+    world().service<prefs::Prefs>().setInt(std::string(keys::kFirstRun), 0);
     auto bundle = world().service<BundlePackages>().get("InitAssetsDownload");
     if (!bundle) {
         world().loadScene(name);
@@ -85,7 +85,7 @@ void InitAssetsDownload::loadScene(std::string name) {
     if (auto opened = openBundleScene(world(), *bundle, name); !opened) world().log().error(opened.error());
 }
 
-Routine InitAssetsDownload::loadFromUrl(int i) {
+core::Routine InitAssetsDownload::loadFromUrl(int i) {
     auto& packages = world().service<BundlePackages>();
     if (!packages.get("InitAssetsDownload")) {
         currentVersion = debugVersion;
@@ -93,7 +93,7 @@ Routine InitAssetsDownload::loadFromUrl(int i) {
                                               static_cast<std::uint32_t>(std::max(0, debugVersion)));
         www.send();
         loadingStart = true;
-        co_await waitUntil([this] { return www.isDone(); });
+        co_await core::waitUntil([this] { return www.isDone(); });
         if (!www.error().empty()) {
             world().log().info(www.error());
             www.dispose();
@@ -115,15 +115,15 @@ void InitAssetsDownload::onUpdate() {
     if (!loadingStart || !www.valid()) return;
     const float p = www.downloadProgress();
     if (LoaderImg) LoaderImg->setFillAmount(p);
-    const double r = roundHalfEven(static_cast<double>(p), 2) * 100.0;
-    if (LoaderText) LoaderText->setText(formatGeneral(r, 15) + "%");
+    const double r = foundation::roundHalfEven(static_cast<double>(p), 2) * 100.0;
+    if (LoaderText) LoaderText->setText(foundation::formatGeneral(r, 15) + "%");
     if (r >= 1.0 && r < 3.0) {
         if (BannerBottom) BannerBottom->setActive(true);
         bottomBanerActive = true;
     }
     if (r >= 95.0 && bottomBanerActive) {
         if (BannerBottom)
-            if (Component* c = BannerBottom->findComponentByTypeName("AdMobBannerBottom"))
+            if (core::Component* c = BannerBottom->findComponentByTypeName("AdMobBannerBottom"))
                 world().invoke(*c, "DestroyBanner");
         bottomBanerActive = false;
     }

@@ -3,27 +3,27 @@
 // versioned bundle cache and opens a named scene from it, with a first-run notice, a progress bar
 // with a whole-number percentage, and the bottom banner shown while the download runs.
 
-#include "foundation/VrSwitch.hpp"
-#include "ui/Graphic.hpp"
-#include "web/WebRequest.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/web/WebRequest.hpp"
+#include "game/foundation/VrSwitch.hpp"
 
 #include <string>
 #include <vector>
 
 namespace hm::game::content {
 
-class InitAssetsDownload : public VrSwitchBehaviour {
+class InitAssetsDownload : public foundation::VrSwitchBehaviour {
     HM_COMPONENT(InitAssetsDownload)
 public:
     std::vector<std::string> url;
     std::vector<std::string> sceneNames;
     int game = 8;
-    Ref<ui::Image> LoaderImg;
-    Ref<ui::Text> LoaderText;
-    Ref<SceneObject> RowInfo;
-    Ref<SceneObject> RowOk;
-    Ref<SceneObject> RowLoader;
-    Ref<SceneObject> BannerBottom;
+    core::Ref<ui::Image> LoaderImg;
+    core::Ref<ui::Text> LoaderText;
+    core::Ref<core::SceneObject> RowInfo;
+    core::Ref<core::SceneObject> RowOk;
+    core::Ref<core::SceneObject> RowLoader;
+    core::Ref<core::SceneObject> BannerBottom;
     bool debugFirstTime = false;
     int debugVersion = 0;
     int currentVersion = 0;
@@ -40,7 +40,7 @@ public:
     void loadScene(std::string name);
 
 private:
-    Routine loadFromUrl(int i);
+    core::Routine loadFromUrl(int i);
     web::WebRequest www;
     bool loadingStart = false;
 };

@@ -1,7 +1,7 @@
-#include "content/LEVEL_LOADING.hpp"
+#include "game/content/LEVEL_LOADING.hpp"
 
-#include "foundation/NumberFormat.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "game/foundation/NumberFormat.hpp"
 
 namespace hm::game::content {
 
@@ -16,14 +16,14 @@ const reflect::TypeInfo& LEVEL_LOADING::staticType() {
     return info;
 }
 
-bool invokeOnNamed(World& world, std::string_view objectName, std::string_view type,
+bool invokeOnNamed(core::World& world, std::string_view objectName, std::string_view type,
                    std::string_view operation) {
-    SceneObject* o = world.find(objectName);
+    core::SceneObject* o = world.find(objectName);
     if (!o) {
         world.log().warning("No object named '" + std::string(objectName) + "'");
         return false;
     }
-    Component* c = o->findComponentByTypeName(type);
+    core::Component* c = o->findComponentByTypeName(type);
     if (!c) {
         world.log().warning("'" + std::string(objectName) + "' has no " + std::string(type));
         return false;
@@ -40,25 +40,25 @@ void LEVEL_LOADING::onStart() {
     if (!levelToLoad.empty()) startRoutine(LoadAddresableScene());
 }
 
-Routine LEVEL_LOADING::LoadAddresableScene() {
-    co_await waitFrame();
+core::Routine LEVEL_LOADING::LoadAddresableScene() {
+    co_await core::waitFrame();
     if (!_scene) {
         world().log().error("LEVEL_LOADING on '" + object().name() + "' has no scene to load");
         co_return;
     }
-    load_ = world().service<catalogue::Catalogue>().loadScene(*_scene, LoadMode::Single, true, 100);
-    while (load_.status() != OperationStatus::Succeeded) {
+    load_ = world().service<catalogue::Catalogue>().loadScene(*_scene, core::LoadMode::Single, true, 100);
+    while (load_.status() != core::OperationStatus::Succeeded) {
         if (load_.isDone()) {
             // A failed load never succeeds; say why once instead of drawing the bar for ever.
             world().log().error("Scene load failed: " + load_.error());
             co_return;
         }
         const float q = load_.percentComplete();
-        const std::string pct = formatGeneral(q * 100.0f) + "%";
+        const std::string pct = foundation::formatGeneral(q * 100.0f) + "%";
         world().log().info("Loading progress: " + pct);
         if (progressBarText) progressBarText->setText(pct);
         if (progressBar) progressBar->setFillAmount(q);
-        co_await waitFrame();
+        co_await core::waitFrame();
     }
 }
 

@@ -1,8 +1,8 @@
-#include "content/LoadAddressableScene.hpp"
+#include "game/content/LoadAddressableScene.hpp"
 
-#include "foundation/NumberFormat.hpp"
-#include "reflect/TypeInfo.hpp"
-#include "ui/Graphic.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "game/foundation/NumberFormat.hpp"
 
 namespace hm::game::content {
 
@@ -19,7 +19,7 @@ const reflect::TypeInfo& LoadAddressableScene::staticType() {
     return info;
 }
 
-void LoadAddressableScene::setInfo(const Ref<SceneObject>& o, const std::string& text) {
+void LoadAddressableScene::setInfo(const core::Ref<core::SceneObject>& o, const std::string& text) {
     if (o)
         if (auto* t = o->getComponent<ui::Text>()) t->setText(text);
 }
@@ -33,13 +33,13 @@ void LoadAddressableScene::onStart() {
     startRoutine(DownloadScene());
 }
 
-Routine LoadAddressableScene::DownloadScene() {
+core::Routine LoadAddressableScene::DownloadScene() {
     if (!_scene) {
         world().log().error("LoadAddressableScene on '" + object().name() + "' has no scene to load");
         co_return;
     }
-    auto op = world().service<catalogue::Catalogue>().loadScene(*_scene, LoadMode::Additive, true, 100);
-    op.onCompleted([self = Ref<LoadAddressableScene>(this)](const catalogue::SceneHandle& h) {
+    auto op = world().service<catalogue::Catalogue>().loadScene(*_scene, core::LoadMode::Additive, true, 100);
+    op.onCompleted([self = core::Ref<LoadAddressableScene>(this)](const catalogue::SceneHandle& h) {
         if (self) self->SceneDownloadComplete(h);
     });
     world().log().info("Starting scene download");
@@ -52,15 +52,15 @@ Routine LoadAddressableScene::DownloadScene() {
             co_return;
         }
         const float p = op.downloadPercent();
-        setInfo(Info2, "progress " + formatGeneral(p));
+        setInfo(Info2, "progress " + foundation::formatGeneral(p));
         if (downloadProgressScript)
             downloadProgressScript->downloadProgressInput = static_cast<int>(p * 100.0f);
-        co_await waitFrame();
+        co_await core::waitFrame();
     }
 }
 
 void LoadAddressableScene::SceneDownloadComplete(const catalogue::SceneHandle& h) {
-    if (h.status() != OperationStatus::Succeeded) return;
+    if (h.status() != core::OperationStatus::Succeeded) return;
     const std::string line = h.result().name + " successfully loaded.";
     world().log().info(line);
     setInfo(Info, line);
@@ -70,18 +70,18 @@ void LoadAddressableScene::SceneDownloadComplete(const catalogue::SceneHandle& h
     startRoutine(UnloadScene());
 }
 
-Routine LoadAddressableScene::UnloadScene() {
-    co_await waitSeconds(10.0f);
+core::Routine LoadAddressableScene::UnloadScene() {
+    co_await core::waitSeconds(10.0f);
     auto unload = world().service<catalogue::Catalogue>().unloadScene(handle, true);
-    unload.onCompleted([self = Ref<LoadAddressableScene>(this)](const catalogue::UnloadHandle& u) {
+    unload.onCompleted([self = core::Ref<LoadAddressableScene>(this)](const catalogue::UnloadHandle& u) {
         if (self) self->unloadComplete(u);
     });
-    co_await waitSeconds(5.0f);
+    co_await core::waitSeconds(5.0f);
     startRoutine(DownloadScene());
 }
 
 void LoadAddressableScene::unloadComplete(const catalogue::UnloadHandle& u) {
-    if (u.status() != OperationStatus::Succeeded) return;
+    if (u.status() != core::OperationStatus::Succeeded) return;
     if (camera) camera->setActive(true);
     if (uiGameObject) uiGameObject->setActive(true);
     world().log().info("Successfully unloaded the scene");

@@ -3,31 +3,31 @@
 // the open scenes, show it for ten seconds in place of this object's own camera and UI, unload it,
 // and five seconds later start over. It keeps its object alive across scene loads.
 
-#include "catalogue/Catalogue.hpp"
-#include "content/DownloadProgress.hpp"
-#include "foundation/VrSwitch.hpp"
+#include "engine/catalogue/Catalogue.hpp"
+#include "game/content/DownloadProgress.hpp"
+#include "game/foundation/VrSwitch.hpp"
 
 namespace hm::game::content {
 
-class LoadAddressableScene : public VrSwitchBehaviour {
+class LoadAddressableScene : public foundation::VrSwitchBehaviour {
     HM_COMPONENT(LoadAddressableScene)
 public:
     std::shared_ptr<catalogue::CatalogueReference> _scene;
-    Ref<SceneObject> camera;
-    Ref<SceneObject> uiGameObject;
-    Ref<SceneObject> Info;
-    Ref<SceneObject> Info2;
-    Ref<DownloadProgress> downloadProgressScript;
+    core::Ref<core::SceneObject> camera;
+    core::Ref<core::SceneObject> uiGameObject;
+    core::Ref<core::SceneObject> Info;
+    core::Ref<core::SceneObject> Info2;
+    core::Ref<DownloadProgress> downloadProgressScript;
 
     void onCreate() override;
     void onStart() override;
 
 private:
-    Routine DownloadScene();
-    Routine UnloadScene();
+    core::Routine DownloadScene();
+    core::Routine UnloadScene();
     void SceneDownloadComplete(const catalogue::SceneHandle& h);
     void unloadComplete(const catalogue::UnloadHandle& h);
-    void setInfo(const Ref<SceneObject>& o, const std::string& text);
+    void setInfo(const core::Ref<core::SceneObject>& o, const std::string& text);
     catalogue::SceneHandle handle;
 };
 

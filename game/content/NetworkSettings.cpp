@@ -1,16 +1,16 @@
-#include "content/NetworkSettings.hpp"
+#include "game/content/NetworkSettings.hpp"
 
-#include "catalogue/Catalogue.hpp"
+#include "engine/catalogue/Catalogue.hpp"
 
 namespace hm::game::content {
 
-const std::string& NetworkSettings::AddressablesLoadPath(const World& world) {
+const std::string& NetworkSettings::AddressablesLoadPath(const core::World& world) {
     static const std::string none;
     const auto* c = world.findService<catalogue::Catalogue>();
     return c ? c->loadPath() : none;
 }
 
-void NetworkSettings::setAddressablesLoadPath(World& world, std::string url) {
+void NetworkSettings::setAddressablesLoadPath(core::World& world, std::string url) {
     world.service<catalogue::Catalogue>().setLoadPath(std::move(url));
 }
 

@@ -5,9 +5,11 @@
 
 #include <string>
 
-namespace hm {
+namespace hm::core {
 class World;
-}
+} // namespace hm::core
+
+namespace hm::game::content {}
 
 namespace hm::game::content {
 
@@ -15,8 +17,8 @@ class NetworkSettings {
 public:
     NetworkSettings() = delete;
     /// The base URL in use; empty until the start scene sets it.
-    static const std::string& AddressablesLoadPath(const World& world);
-    static void setAddressablesLoadPath(World& world, std::string url);
+    static const std::string& AddressablesLoadPath(const core::World& world);
+    static void setAddressablesLoadPath(core::World& world, std::string url);
 };
 
 } // namespace hm::game::content

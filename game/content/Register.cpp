@@ -1,14 +1,14 @@
-#include "content/Register.hpp"
+#include "game/content/Register.hpp"
 
-#include "content/BundleWebLoader.hpp"
-#include "content/CheckInternet.hpp"
-#include "content/DownloadAddressableDependiences.hpp"
-#include "content/DownloadProgress.hpp"
-#include "content/InitAssetsDownload.hpp"
-#include "content/LEVEL_LOADING.hpp"
-#include "content/LoadAddressableScene.hpp"
-#include "content/Scene3.hpp"
-#include "content/SceneBundleLoader.hpp"
+#include "game/content/BundleWebLoader.hpp"
+#include "game/content/CheckInternet.hpp"
+#include "game/content/DownloadAddressableDependiences.hpp"
+#include "game/content/DownloadProgress.hpp"
+#include "game/content/InitAssetsDownload.hpp"
+#include "game/content/LEVEL_LOADING.hpp"
+#include "game/content/LoadAddressableScene.hpp"
+#include "game/content/Scene3.hpp"
+#include "game/content/SceneBundleLoader.hpp"
 
 namespace hm::game::content {
 

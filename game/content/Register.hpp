@@ -2,7 +2,7 @@
 // Content delivery and start-up: the start scene's download, loading screens, catalogue and web
 // loaders, the connectivity probe.
 
-#include "reflect/Registry.hpp"
+#include "engine/reflect/Registry.hpp"
 
 namespace hm::game::content {
 

@@ -1,7 +1,7 @@
-#include "content/Scene3.hpp"
+#include "game/content/Scene3.hpp"
 
-#include "reflect/TypeInfo.hpp"
-#include "ui/Graphic.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/ui/Graphic.hpp"
 
 namespace hm::game::content {
 
@@ -28,14 +28,14 @@ void Scene3::loadScene() {
     startRoutine(DownloadAssets());
 }
 
-Routine Scene3::DownloadAssets() {
+core::Routine Scene3::DownloadAssets() {
     // Each call has its own handle in its own routine frame, so two loads never share one.
     catalogue::SceneHandle handle = world().service<catalogue::Catalogue>().loadScene(
-        std::string(kFirstProductionScene), LoadMode::Single, false, 100);
-    co_await waitFor(handle);
-    if (handle.status() != OperationStatus::Succeeded) co_return;
-    AsyncOperation activation = handle.result().activateAsync();
-    co_await waitFor(activation);
+        std::string(kFirstProductionScene), core::LoadMode::Single, false, 100);
+    co_await core::waitFor(handle);
+    if (handle.status() != core::OperationStatus::Succeeded) co_return;
+    core::AsyncOperation activation = handle.result().activateAsync();
+    co_await core::waitFor(activation);
 }
 
 void Init::onStart() {
@@ -56,22 +56,22 @@ void Init::DownloadAssets() {
     startRoutine(DownloadAssetsRoutine());
 }
 
-Routine Init::DownloadAssetsRoutine() {
+core::Routine Init::DownloadAssetsRoutine() {
     auto& cat = world().service<catalogue::Catalogue>();
     world().log().info("Coroutine started ?");
     cat.clearDependencyCache(std::string(kFirstProductionScene));
     auto size = cat.getDownloadSize(std::string(kFirstProductionScene));
-    co_await waitFor(size);
+    co_await core::waitFor(size);
     // A failed check has no size: saying "0" would read as "everything is on the device".
-    if (size.status() == OperationStatus::Succeeded)
+    if (size.status() == core::OperationStatus::Succeeded)
         world().log().info("getDownloadSize.Result " + std::to_string(size.result()));
     else
         world().log().error("getDownloadSize failed: " + size.error());
-    load_ = cat.loadScene(std::string(kFirstProductionScene), LoadMode::Single, false, 100);
-    co_await waitFor(load_);
-    if (load_.status() != OperationStatus::Succeeded) co_return;
-    AsyncOperation activation = load_.result().activateAsync();
-    co_await waitFor(activation);
+    load_ = cat.loadScene(std::string(kFirstProductionScene), core::LoadMode::Single, false, 100);
+    co_await core::waitFor(load_);
+    if (load_.status() != core::OperationStatus::Succeeded) co_return;
+    core::AsyncOperation activation = load_.result().activateAsync();
+    co_await core::waitFor(activation);
 }
 
 } // namespace hm::game::content

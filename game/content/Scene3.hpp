@@ -3,15 +3,15 @@
 // production scene when a button asks; Init switches VR off and offers a reload of "Init" and a
 // fresh download and load of that same scene.
 
-#include "catalogue/Catalogue.hpp"
-#include "foundation/VrSwitch.hpp"
+#include "engine/catalogue/Catalogue.hpp"
+#include "game/foundation/VrSwitch.hpp"
 
 namespace hm::game::content {
 
 /// The catalogue address of the first production scene.
 inline constexpr std::string_view kFirstProductionScene = "Assets/Scenes/Production/Scene1.scene.json";
 
-class Scene3 : public Behaviour {
+class Scene3 : public core::Behaviour {
     HM_COMPONENT(Scene3)
 public:
     void onStart() override;
@@ -19,13 +19,13 @@ public:
     void loadScene();
 
 private:
-    Routine DownloadAssets();
+    core::Routine DownloadAssets();
 };
 
-class Init : public VrSwitchBehaviour {
+class Init : public foundation::VrSwitchBehaviour {
     HM_COMPONENT(Init)
 public:
-    Ref<SceneObject> SceneReloader;
+    core::Ref<core::SceneObject> SceneReloader;
 
     void onStart() override;
     void reload();
@@ -34,7 +34,7 @@ public:
 
 private:
     void downloadDependencies();
-    Routine DownloadAssetsRoutine();
+    core::Routine DownloadAssetsRoutine();
     catalogue::SceneHandle load_;
 };
 

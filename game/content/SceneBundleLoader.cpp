@@ -1,9 +1,9 @@
-#include "content/SceneBundleLoader.hpp"
+#include "game/content/SceneBundleLoader.hpp"
 
-#include "content/BundlePackages.hpp"
-#include "foundation/NumberFormat.hpp"
-#include "reflect/TypeInfo.hpp"
-#include "web/WebService.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/web/WebService.hpp"
+#include "game/content/BundlePackages.hpp"
+#include "game/foundation/NumberFormat.hpp"
 
 namespace hm::game::content {
 
@@ -42,13 +42,13 @@ void SceneBundleLoader::loadScene(std::string name) {
     if (auto opened = openBundleScene(world(), *bundle, name); !opened) world().log().error(opened.error());
 }
 
-Routine SceneBundleLoader::s(int i) {
+core::Routine SceneBundleLoader::s(int i) {
     auto& packages = world().service<BundlePackages>();
     if (!packages.get(loaderName())) {
         request_ = makeRequest(url[static_cast<std::size_t>(i)]);
         request_.send();
         loadingStart = true;
-        co_await waitUntil([this] { return request_.isDone(); });
+        co_await core::waitUntil([this] { return request_.isDone(); });
         if (failed(request_) || !request_.assetBundle()) {
             world().log().info(request_.error().empty() ? std::string("no asset bundle at " + request_.url())
                                                         : request_.error());
@@ -71,7 +71,7 @@ void SceneBundleLoader::onUpdate() {
     const float p = request_.downloadProgress();
     if (fg) fg->setFillAmount(p);
     if (fg2) fg2->setFillAmount(p);
-    const std::string text = bundlePercentText(p);
+    const std::string text = foundation::bundlePercentText(p);
     if (percent) percent->setText(text);
     if (percent2) percent2->setText(text);
 }

@@ -3,24 +3,25 @@
 // number's URL with a double progress display and opens that number's scene from it. They differ
 // only in how they ask (see NetworkGameScript / playGameScript); this base holds the shared flow.
 
-#include "core/World.hpp"
-#include "ui/Graphic.hpp"
-#include "web/WebRequest.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/web/WebRequest.hpp"
 
 #include <string>
 #include <vector>
 
 namespace hm::game::content {
 
-class SceneBundleLoader : public Behaviour {
+class SceneBundleLoader : public core::Behaviour {
 public:
     std::vector<std::string> url;
     std::vector<std::string> sceneNames;
     int game = 8;
-    Ref<ui::Image> fg;
-    Ref<ui::Image> fg2;
-    Ref<ui::Text> percent;
-    Ref<ui::Text> percent2;
+    core::Ref<ui::Image> fg;
+    core::Ref<ui::Image> fg2;
+    core::Ref<ui::Text> percent;
+    core::Ref<ui::Text> percent2;
 
     void onUpdate() override;
     void playGamePressed(int i);
@@ -45,7 +46,7 @@ protected:
     }
 
 private:
-    Routine s(int i);
+    core::Routine s(int i);
     web::WebRequest request_;
     bool loadingStart = false;
 };

@@ -1,7 +1,7 @@
-#include "encounter/AnimationSpeeds.hpp"
+#include "game/encounter/AnimationSpeeds.hpp"
 
-#include "core/SceneObject.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/SceneObject.hpp"
 
 namespace hm::game::encounter {
 

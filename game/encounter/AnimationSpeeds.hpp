@@ -1,13 +1,13 @@
 #pragma once
 // AnimationSpeeds: slows the zombie's idle, hit, death and sledgehammer clips when it starts.
 
-#include "anim/ClipPlayer.hpp"
-#include "core/Behaviour.hpp"
-#include "core/SceneObject.hpp"
+#include "engine/anim/ClipPlayer.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/SceneObject.hpp"
 
 namespace hm::game::encounter {
 
-class AnimationSpeeds : public Behaviour {
+class AnimationSpeeds : public core::Behaviour {
     HM_COMPONENT(AnimationSpeeds)
 public:
     AnimationSpeeds() { setHooks(None); }
@@ -16,7 +16,7 @@ public:
     void onStart() override;
 
 private:
-    Ref<anim::ClipPlayer> anim_;
+    core::Ref<anim::ClipPlayer> anim_;
 };
 
 } // namespace hm::game::encounter

@@ -1,8 +1,8 @@
-#include "encounter/BottleExplosion.hpp"
+#include "game/encounter/BottleExplosion.hpp"
 
-#include "core/World.hpp"
-#include "physics/Collider.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/physics/Collider.hpp"
 
 namespace hm::game::encounter {
 
@@ -17,7 +17,7 @@ void BottleExplosion::onStart() {
     world().destroy(object(), 5.0f);
 }
 
-void BottleExplosion::onTriggerEnter(Collider& other) {
+void BottleExplosion::onTriggerEnter(physics::Collider& other) {
     // Two "Explosions" volumes met in one step must not shatter the same bottle twice.
     if (!other.object().compareTag("Explosions") || object().isDestroyRequested()) return;
     if (GlassPref && GlassPref->root)

@@ -1,8 +1,8 @@
-#include "encounter/BottleSpawner.hpp"
+#include "game/encounter/BottleSpawner.hpp"
 
-#include "core/World.hpp"
-#include "physics/Rigidbody.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/physics/Rigidbody.hpp"
 
 namespace hm::game::encounter {
 
@@ -40,9 +40,9 @@ void BottleSpawner::onUpdate() {
 void BottleSpawner::throwBottle() {
     timeSpawn = 0.0f;
     if (!BottlePref || !BottlePref->root) return;
-    SceneObject& bottle = world().spawn(*BottlePref, transform().position(), transform().rotation());
-    if (auto* body = bottle.getComponent<Rigidbody>())
-        body->addForce(transform().forward() * speed, ForceMode::Force);
+    core::SceneObject& bottle = world().spawn(*BottlePref, transform().position(), transform().rotation());
+    if (auto* body = bottle.getComponent<physics::Rigidbody>())
+        body->addForce(transform().forward() * speed, physics::ForceMode::Force);
     ++thrown_;
 }
 

@@ -2,22 +2,22 @@
 // BottleSpawner: throws bottle projectiles from its object, once after a delay or repeatedly
 // (from a thrower's hand), each pushed along the spawner's forward axis.
 
-#include "core/Behaviour.hpp"
-#include "core/Scene.hpp"
-#include "core/SceneObject.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneObject.hpp"
 
 #include <memory>
 
 namespace hm::game::encounter {
 
-class BottleSpawner : public Behaviour {
+class BottleSpawner : public core::Behaviour {
     HM_COMPONENT(BottleSpawner)
 public:
     BottleSpawner() { setHooks(Update); }
     BottleSpawner(const BottleSpawner&) = default;
 
     /// The bottle projectile to copy (a template with a Rigidbody on its root).
-    std::shared_ptr<Template> BottlePref;
+    std::shared_ptr<core::Template> BottlePref;
     /// Repeated throwing (true) or one delayed throw (false).
     bool OnZombie = false;
     bool Spawn = false;

@@ -1,9 +1,9 @@
-#include "encounter/BulletScript.hpp"
+#include "game/encounter/BulletScript.hpp"
 
-#include "core/World.hpp"
-#include "encounter/EncounterUtil.hpp"
-#include "physics/PhysicsWorld.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "game/encounter/EncounterUtil.hpp"
 
 namespace hm::game::encounter {
 
@@ -19,17 +19,17 @@ const reflect::TypeInfo& BulletScript::staticType() {
 }
 
 void BulletScript::onUpdate() {
-    const LayerMask mask = ~static_cast<LayerMask>(ignoreLayer);
-    auto found = world().service<PhysicsWorld>().raycast(transform().position(), transform().forward(),
-                                                         maxDistance, mask);
+    const physics::LayerMask mask = ~static_cast<physics::LayerMask>(ignoreLayer);
+    auto found = world().service<physics::PhysicsWorld>().raycast(transform().position(),
+                                                                  transform().forward(), maxDistance, mask);
     if (found && found->object) {
         hit = *found;
-        if (SceneObject* decal = decalHitWall.get()) {
+        if (core::SceneObject* decal = decalHitWall.get()) {
             const glm::quat facing = detail::lookRotation(hit.normal);
             if (hit.object->compareTag("LevelPart")) {
                 world().spawn(*decal, hit.point + hit.normal * floatInfrontOfWall, facing);
             } else if (hit.object->compareTag("Dummie")) {
-                if (SceneObject* blood = bloodEffect.get()) world().spawn(*blood, hit.point, facing);
+                if (core::SceneObject* blood = bloodEffect.get()) world().spawn(*blood, hit.point, facing);
             }
         }
         world().destroy(object());

@@ -3,14 +3,14 @@
 // level geometry ("LevelPart") leaves a decal, a hit on a target ("Dummie") bleeds, and any hit
 // ends the bullet. It lives at most about 0.1 s.
 
-#include "core/Behaviour.hpp"
-#include "core/Ref.hpp"
-#include "core/SceneObject.hpp"
-#include "physics/Collision.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/physics/Collision.hpp"
 
 namespace hm::game::encounter {
 
-class BulletScript : public Behaviour {
+class BulletScript : public core::Behaviour {
     HM_COMPONENT(BulletScript)
 public:
     BulletScript() { setHooks(Update); }
@@ -19,20 +19,20 @@ public:
     /// Ray length, metres.
     float maxDistance = 1000000.0f;
     /// The decal copied onto walls (none: no decal and no blood).
-    Ref<SceneObject> decalHitWall;
+    core::Ref<core::SceneObject> decalHitWall;
     /// How far in front of the surface the decal sits, metres.
     float floatInfrontOfWall = 0.0f;
-    Ref<SceneObject> bloodEffect;
+    core::Ref<core::SceneObject> bloodEffect;
     /// Layers the ray ignores (bit n = layer n).
     int ignoreLayer = 0;
 
     /// The last hit of the ray.
-    const RaycastHit& lastHit() const { return hit; }
+    const physics::RaycastHit& lastHit() const { return hit; }
 
     void onUpdate() override;
 
 private:
-    RaycastHit hit;
+    physics::RaycastHit hit;
     bool expiryScheduled_ = false;
 };
 

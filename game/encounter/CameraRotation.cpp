@@ -1,8 +1,8 @@
-#include "encounter/CameraRotation.hpp"
+#include "game/encounter/CameraRotation.hpp"
 
-#include "core/World.hpp"
-#include "input/Input.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 
 #include <algorithm>
 

@@ -3,11 +3,11 @@
 // "Mouse Y" axes after every other update; pitch stays within [-20, 30] degrees. A running
 // camera shake disables it and re-enables it when done.
 
-#include "core/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 namespace hm::game::encounter {
 
-class CameraRotation : public Behaviour {
+class CameraRotation : public core::Behaviour {
     HM_COMPONENT(CameraRotation)
 public:
     CameraRotation() { setHooks(LateUpdate); }

@@ -1,8 +1,8 @@
-#include "encounter/CameraShake.hpp"
+#include "game/encounter/CameraShake.hpp"
 
-#include "core/World.hpp"
-#include "encounter/CameraRotation.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "game/encounter/CameraRotation.hpp"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -24,7 +24,7 @@ const reflect::TypeInfo& CameraShake::staticType() {
 }
 
 void CameraShake::onStart() {
-    if (SceneObject* cam = world().find("Main Camera")) {
+    if (core::SceneObject* cam = world().find("Main Camera")) {
         Cam = cam->transform();
         look_ = cam->getComponent<CameraRotation>();
     }
@@ -47,7 +47,7 @@ void CameraShake::onLateUpdate() {
             look_->setEnabled(false);
             suspendedLook_ = true;
         }
-        Random& rnd = world().random();
+        core::Random& rnd = world().random();
         const float d1 = rnd.range(-ShakeIntensity, ShakeIntensity);
         const float d2 = rnd.range(-ShakeIntensity, ShakeIntensity);
         const float d3 = rnd.range(-ShakeIntensity, ShakeIntensity);

@@ -4,10 +4,10 @@
 // and the shake starts in the late pass once no shake of this component is running. While it
 // shakes it suspends the mouse look (CameraRotation) on the camera's object.
 
-#include "core/Behaviour.hpp"
-#include "core/Ref.hpp"
-#include "core/SceneObject.hpp"
-#include "core/Transform.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/Transform.hpp"
 
 #include <glm/glm.hpp>
 
@@ -15,7 +15,7 @@ namespace hm::game::encounter {
 
 class CameraRotation;
 
-class CameraShake : public Behaviour {
+class CameraShake : public core::Behaviour {
     HM_COMPONENT(CameraShake)
 public:
     CameraShake() { setHooks(LateUpdate); }
@@ -36,7 +36,7 @@ public:
     /// The camera's rotation when the shake started, quaternion (x, y, z, w).
     glm::vec4 OriginalRot{0.0f, 0.0f, 0.0f, 1.0f};
     /// The main camera; looked up by name "Main Camera" at start.
-    Ref<Transform> Cam;
+    core::Ref<core::Transform> Cam;
 
     /// Starts a shake now from the camera's current pose.
     void DoShake();
@@ -45,7 +45,7 @@ public:
     void onLateUpdate() override;
 
 private:
-    Ref<CameraRotation> look_;
+    core::Ref<CameraRotation> look_;
     bool suspendedLook_ = false;
 };
 

@@ -1,9 +1,9 @@
-#include "encounter/ComboTest.hpp"
+#include "game/encounter/ComboTest.hpp"
 
-#include "core/World.hpp"
-#include "encounter/EncounterUtil.hpp"
-#include "encounter/PlayerControl.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "game/encounter/EncounterUtil.hpp"
+#include "game/encounter/PlayerControl.hpp"
 
 #include <algorithm>
 #include <glm/gtc/quaternion.hpp>
@@ -26,9 +26,9 @@ void ComboTest::onLateUpdate() {
     if (!pc) return;
     state = pc->stateAnim;
     if (state < 0 || static_cast<std::size_t>(state) >= target.size()) return;
-    Transform* t = target[static_cast<std::size_t>(state)].get();
+    core::Transform* t = target[static_cast<std::size_t>(state)].get();
     if (!t || !Parent) return;
-    Transform& body = Parent->transform();
+    core::Transform& body = Parent->transform();
     const float dt = world().time().deltaTime;
     const glm::quat goal = detail::lookRotation(t->position() - body.position());
     body.setRotation(glm::slerp(body.rotation(), goal, std::min(dt * 100.0f, 1.0f)));

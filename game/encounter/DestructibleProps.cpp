@@ -1,10 +1,10 @@
-#include "encounter/DestructibleProps.hpp"
+#include "game/encounter/DestructibleProps.hpp"
 
-#include "core/SceneObject.hpp"
-#include "physics/Collider.hpp"
-#include "physics/Rigidbody.hpp"
-#include "reflect/TypeInfo.hpp"
-#include "render/MeshRenderer.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "engine/render/MeshRenderer.hpp"
 
 namespace hm::game::encounter {
 
@@ -17,16 +17,16 @@ const reflect::TypeInfo& DestructibleProps::staticType() {
     return info;
 }
 
-void DestructibleProps::onTriggerEnter(Collider& other) {
+void DestructibleProps::onTriggerEnter(physics::Collider& other) {
     if (!other.object().compareTag("Axe")) return;
     if (Lights) {
         if (Lamp) Lamp->setActive(false);
         if (MeshEmmisive)
-            if (auto* r = MeshEmmisive->getComponent<MeshRenderer>())
+            if (auto* r = MeshEmmisive->getComponent<render::MeshRenderer>())
                 if (auto m = r->material()) m->disableKeyword("_EMISSION");
     }
-    if (auto* box = object().getComponent<BoxCollider>()) box->isTrigger = false;
-    if (auto* body = object().getComponent<Rigidbody>()) body->isKinematic = false;
+    if (auto* box = object().getComponent<physics::BoxCollider>()) box->isTrigger = false;
+    if (auto* body = object().getComponent<physics::Rigidbody>()) body->isKinematic = false;
 }
 
 } // namespace hm::game::encounter

@@ -2,12 +2,12 @@
 // DestructibleProps: a prop or lamp the axe knocks loose. On the axe's touch a lamp goes dark,
 // and the prop turns from a kinematic trigger into a solid body that falls and can be pushed.
 
-#include "core/Behaviour.hpp"
-#include "core/SceneObject.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/SceneObject.hpp"
 
 namespace hm::game::encounter {
 
-class DestructibleProps : public Behaviour {
+class DestructibleProps : public core::Behaviour {
     HM_COMPONENT(DestructibleProps)
 public:
     DestructibleProps() { setHooks(None); }
@@ -16,11 +16,11 @@ public:
     /// The prop is a lamp.
     bool Lights = false;
     /// The lamp's light.
-    Ref<SceneObject> Lamp;
+    core::Ref<core::SceneObject> Lamp;
     /// The object whose renderer's material glows.
-    Ref<SceneObject> MeshEmmisive;
+    core::Ref<core::SceneObject> MeshEmmisive;
 
-    void onTriggerEnter(Collider& other) override;
+    void onTriggerEnter(physics::Collider& other) override;
 };
 
 } // namespace hm::game::encounter

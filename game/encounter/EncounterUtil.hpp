@@ -3,9 +3,9 @@
 // audio source, activation through weak references and look rotations. Scene content is
 // expected to fill every list and reference; these keep a missing one from crashing the game.
 
-#include "audio/AudioSource.hpp"
-#include "core/Ref.hpp"
-#include "core/SceneObject.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/SceneObject.hpp"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -22,12 +22,12 @@ inline std::shared_ptr<audio::AudioClip> clipAt(const std::vector<std::shared_pt
 }
 
 /// Entry `i` of a list of object references, or null.
-inline SceneObject* objectAt(const std::vector<Ref<SceneObject>>& list, std::size_t i) {
+inline core::SceneObject* objectAt(const std::vector<core::Ref<core::SceneObject>>& list, std::size_t i) {
     return i < list.size() ? list[i].get() : nullptr;
 }
 
 /// The audio source on `o`, or null.
-inline audio::AudioSource* audioOf(const SceneObject* o) {
+inline audio::AudioSource* audioOf(const core::SceneObject* o) {
     return o ? o->getComponent<audio::AudioSource>() : nullptr;
 }
 
@@ -37,11 +37,11 @@ inline void oneShot(audio::AudioSource* source, const std::shared_ptr<audio::Aud
 }
 
 /// (Re)starts the clip assigned to the audio source of `o`.
-inline void playAssigned(const SceneObject* o) {
+inline void playAssigned(const core::SceneObject* o) {
     if (auto* s = audioOf(o)) s->play();
 }
 
-inline void setActive(SceneObject* o, bool active) {
+inline void setActive(core::SceneObject* o, bool active) {
     if (o) o->setActive(active);
 }
 

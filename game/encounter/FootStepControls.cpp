@@ -1,9 +1,9 @@
-#include "encounter/FootStepControls.hpp"
+#include "game/encounter/FootStepControls.hpp"
 
-#include "core/World.hpp"
-#include "encounter/PlayerControl.hpp"
-#include "physics/Collider.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/physics/Collider.hpp"
+#include "game/encounter/PlayerControl.hpp"
 
 namespace hm::game::encounter {
 
@@ -18,14 +18,14 @@ void FootStepControls::onStart() {
     MainCam = world().find("Main Camera");
 }
 
-void FootStepControls::onTriggerEnter(Collider& other) {
+void FootStepControls::onTriggerEnter(physics::Collider& other) {
     report(other);
 }
-void FootStepControls::onTriggerStay(Collider& other) {
+void FootStepControls::onTriggerStay(physics::Collider& other) {
     report(other);
 }
 
-void FootStepControls::report(Collider& other) {
+void FootStepControls::report(physics::Collider& other) {
     if (!other.object().compareTag("Player") || !MainCam) return;
     if (auto* pc = MainCam->getComponent<PlayerControl>()) pc->FloorZoneType = FloorZoneType;
 }

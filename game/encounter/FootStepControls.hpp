@@ -2,12 +2,12 @@
 // FootStepControls: a floor zone. While the player is in its trigger volume it tells the
 // PlayerControl of "Main Camera" which footstep sound to use; the last zone touched wins.
 
-#include "core/Behaviour.hpp"
-#include "core/SceneObject.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/SceneObject.hpp"
 
 namespace hm::game::encounter {
 
-class FootStepControls : public Behaviour {
+class FootStepControls : public core::Behaviour {
     HM_COMPONENT(FootStepControls)
 public:
     FootStepControls() { setHooks(None); }
@@ -17,12 +17,12 @@ public:
     int FloorZoneType = 0;
 
     void onStart() override;
-    void onTriggerEnter(Collider& other) override;
-    void onTriggerStay(Collider& other) override;
+    void onTriggerEnter(physics::Collider& other) override;
+    void onTriggerStay(physics::Collider& other) override;
 
 private:
-    void report(Collider& other);
-    Ref<SceneObject> MainCam;
+    void report(physics::Collider& other);
+    core::Ref<core::SceneObject> MainCam;
 };
 
 } // namespace hm::game::encounter

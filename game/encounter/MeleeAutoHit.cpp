@@ -1,11 +1,11 @@
-#include "encounter/MeleeAutoHit.hpp"
+#include "game/encounter/MeleeAutoHit.hpp"
 
-#include "core/World.hpp"
-#include "foundation/PrefKeys.hpp"
-#include "physics/PhysicsWorld.hpp"
-#include "prefs/Prefs.hpp"
-#include "reflect/TypeInfo.hpp"
-#include "render/Camera.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/prefs/Prefs.hpp"
+#include "engine/render/Camera.hpp"
+#include "game/foundation/PrefKeys.hpp"
 
 namespace hm::game::encounter {
 
@@ -19,16 +19,16 @@ const reflect::TypeInfo& MeleeAutoHit::staticType() {
 }
 
 void MeleeAutoHit::onStart() {
-    if (Camera* cam = Camera::main(world())) cameraTransform = cam->transform();
-    moveMode = world().service<Prefs>().getInt(std::string(prefkeys::kMoveMode), 0);
+    if (render::Camera* cam = render::Camera::main(world())) cameraTransform = cam->transform();
+    moveMode = world().service<prefs::Prefs>().getInt(std::string(foundation::prefkeys::kMoveMode), 0);
 }
 
 void MeleeAutoHit::onPhysicsStep() {
     if (moveMode != 1 || !cameraTransform) return;
-    auto found = world().service<PhysicsWorld>().raycast(
-        cameraTransform->position(), cameraTransform->forward(), 2.0f, kDefaultRaycastLayers);
+    auto found = world().service<physics::PhysicsWorld>().raycast(
+        cameraTransform->position(), cameraTransform->forward(), 2.0f, physics::kDefaultRaycastLayers);
     targetHit = found.has_value();
-    HitInfo = found ? *found : RaycastHit{};
+    HitInfo = found ? *found : physics::RaycastHit{};
 }
 
 } // namespace hm::game::encounter

@@ -2,14 +2,14 @@
 // MeleeAutoHit: in gaze-movement mode, probes every physics step whether something lies within
 // 2 m in front of the main camera.
 
-#include "core/Behaviour.hpp"
-#include "core/SceneObject.hpp"
-#include "core/Transform.hpp"
-#include "physics/Collision.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/physics/Collision.hpp"
 
 namespace hm::game::encounter {
 
-class MeleeAutoHit : public Behaviour {
+class MeleeAutoHit : public core::Behaviour {
     HM_COMPONENT(MeleeAutoHit)
 public:
     MeleeAutoHit() { setHooks(PhysicsStep); }
@@ -18,9 +18,9 @@ public:
     /// Result of the last probe.
     bool targetHit = false;
     /// The probe's hit record.
-    RaycastHit HitInfo;
+    physics::RaycastHit HitInfo;
     /// The main camera; assigned at start.
-    Ref<Transform> cameraTransform;
+    core::Ref<core::Transform> cameraTransform;
     /// Stored "MoveMode" (1 = gaze movement), read at start.
     int moveMode = 0;
 

@@ -1,21 +1,21 @@
-#include "encounter/PlayerControl.hpp"
+#include "game/encounter/PlayerControl.hpp"
 
-#include "anim/Animator.hpp"
-#include "anim/ClipPlayer.hpp"
-#include "audio/AudioSource.hpp"
-#include "core/World.hpp"
-#include "encounter/EncounterUtil.hpp"
-#include "encounter/Shooting.hpp"
-#include "input/Input.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/anim/Animator.hpp"
+#include "engine/anim/ClipPlayer.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
+#include "game/encounter/EncounterUtil.hpp"
+#include "game/encounter/Shooting.hpp"
 
 namespace hm::game::encounter {
 
 namespace {
-anim::ClipPlayer* clipsOf(const SceneObject* o) {
+anim::ClipPlayer* clipsOf(const core::SceneObject* o) {
     return o ? o->getComponent<anim::ClipPlayer>() : nullptr;
 }
-void playDefault(const SceneObject* o) {
+void playDefault(const core::SceneObject* o) {
     if (auto* c = clipsOf(o)) c->play();
 }
 } // namespace
@@ -144,8 +144,8 @@ void PlayerControl::locomotion(float dt, bool running) {
     }
 }
 
-Routine PlayerControl::Reloaded() {
-    co_await waitSeconds(1.8f);
+core::Routine PlayerControl::Reloaded() {
+    co_await core::waitSeconds(1.8f);
     if (Shooting* s = gun()) {
         s->BulletsCount += 100;
         s->capacity -= s->BulletsCount;
@@ -154,42 +154,42 @@ Routine PlayerControl::Reloaded() {
     reloading_ = false;
 }
 
-Routine PlayerControl::PlayAction(int actionNum) {
+core::Routine PlayerControl::PlayAction(int actionNum) {
     auto group = [this](std::size_t i) { return detail::objectAt(ZombieGroupSelection, i); };
-    co_await waitSeconds(5.0f);
+    co_await core::waitSeconds(5.0f);
     if (actionNum == 1) {
-        co_await waitSeconds(2.0f);
+        co_await core::waitSeconds(2.0f);
         detail::setActive(group(0), true);
         playDefault(DoorHolder.get());
     } else if (actionNum == 2) {
-        if (SceneObject* b = detail::objectAt(ActionBottles, 1))
+        if (core::SceneObject* b = detail::objectAt(ActionBottles, 1))
             if (auto* controller = b->getComponent<anim::Animator>()) controller->setEnabled(true);
         for (std::size_t i = 2; i < ActionBottles.size(); ++i)
             detail::setActive(ActionBottles[i].get(), true);
-        co_await waitSeconds(4.0f);
-        if (SceneObject* first = detail::objectAt(ActionBottles, 0)) {
+        co_await core::waitSeconds(4.0f);
+        if (core::SceneObject* first = detail::objectAt(ActionBottles, 0)) {
             first->setActive(true);
             world().destroy(*first, 9.0f);
         }
         idx_mus = 1;
         changeMusic = true;
-        co_await waitSeconds(3.0f);
+        co_await core::waitSeconds(3.0f);
         playDefault(CapBoardHolder.get());
-        co_await waitSeconds(3.0f);
+        co_await core::waitSeconds(3.0f);
         detail::setActive(group(1), true);
-        co_await waitSeconds(5.0f);
+        co_await core::waitSeconds(5.0f);
         for (std::size_t i = 2; i <= 6; ++i)
             detail::setActive(group(i), true);
     } else if (actionNum == 3) {
-        co_await waitSeconds(2.0f);
+        co_await core::waitSeconds(2.0f);
         detail::setActive(group(7), true);
-        co_await waitSeconds(5.0f);
+        co_await core::waitSeconds(5.0f);
         idx_mus = 1;
         changeMusic = true;
-        co_await waitSeconds(7.0f);
+        co_await core::waitSeconds(7.0f);
         for (std::size_t i = 8; i < ZombieGroupSelection.size(); ++i)
             detail::setActive(group(i), true);
-        co_await waitSeconds(7.0f);
+        co_await core::waitSeconds(7.0f);
         detail::setActive(Copter.get(), true);
     }
 }

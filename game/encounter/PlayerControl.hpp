@@ -4,11 +4,11 @@
 // player-hit feedback, the music switch and the flashlight, and runs the level's wave script.
 // Other components talk to it only through its public fields, which it polls every frame.
 
-#include "audio/AudioClip.hpp"
-#include "core/Behaviour.hpp"
-#include "core/Ref.hpp"
-#include "core/SceneObject.hpp"
-#include "core/Transform.hpp"
+#include "engine/audio/AudioClip.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/Transform.hpp"
 
 #include <memory>
 #include <vector>
@@ -17,7 +17,7 @@ namespace hm::game::encounter {
 
 class Shooting;
 
-class PlayerControl : public Behaviour {
+class PlayerControl : public core::Behaviour {
     HM_COMPONENT(PlayerControl)
 public:
     PlayerControl() { setHooks(Update); }
@@ -26,8 +26,8 @@ public:
     /// Movement speed, metres per second; 1 walking, 5 running once moving.
     float speed = 50.0f;
     /// The object moved; it carries the gun (Shooting).
-    Ref<Transform> Player;
-    Ref<SceneObject> FlashLight;
+    core::Ref<core::Transform> Player;
+    core::Ref<core::SceneObject> FlashLight;
     /// Footstep sounds by floor zone type 0..3.
     std::vector<std::shared_ptr<audio::AudioClip>> Footsteps;
     /// Seconds since the last footstep.
@@ -35,7 +35,7 @@ public:
     /// The floor zone the player stands in, 0..3.
     int FloorZoneType = 0;
     /// The player's animated body: its clips and its right/forward axes.
-    Ref<Transform> AnimatedObject;
+    core::Ref<core::Transform> AnimatedObject;
     bool run = false;
     bool fl = false;
     /// Request: switch the music to MusicBackgrounds[idx_mus].
@@ -50,11 +50,11 @@ public:
     bool nextAction = false;
     std::vector<std::shared_ptr<audio::AudioClip>> MusicBackgrounds;
     std::shared_ptr<audio::AudioClip> PlayerKickSound;
-    Ref<SceneObject> MainBackgroundAudio;
-    Ref<SceneObject> HitEffectObject;
-    Ref<SceneObject> DoorHolder;
-    Ref<SceneObject> CapBoardHolder;
-    Ref<SceneObject> Copter;
+    core::Ref<core::SceneObject> MainBackgroundAudio;
+    core::Ref<core::SceneObject> HitEffectObject;
+    core::Ref<core::SceneObject> DoorHolder;
+    core::Ref<core::SceneObject> CapBoardHolder;
+    core::Ref<core::SceneObject> Copter;
     /// Music index (0 or 1).
     int idx_mus = 0;
     /// The current wave: 0 before the first, then 1, 2, 3.
@@ -64,15 +64,15 @@ public:
     /// 0 idle, 1 walking, 2 running.
     int stateAnim = 0;
     /// Zombie groups: 0 (wave 1), 1..6 (wave 2), 7 and 8.. (wave 3).
-    std::vector<Ref<SceneObject>> ZombieGroupSelection;
+    std::vector<core::Ref<core::SceneObject>> ZombieGroupSelection;
     /// Wave 2's bottle set piece.
-    std::vector<Ref<SceneObject>> ActionBottles;
+    std::vector<core::Ref<core::SceneObject>> ActionBottles;
 
     void onUpdate() override;
 
 private:
-    Routine Reloaded();
-    Routine PlayAction(int actionNum);
+    core::Routine Reloaded();
+    core::Routine PlayAction(int actionNum);
     void move(float dt);
     void locomotion(float dt, bool running);
     Shooting* gun() const;

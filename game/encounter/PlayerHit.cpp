@@ -1,9 +1,9 @@
-#include "encounter/PlayerHit.hpp"
+#include "game/encounter/PlayerHit.hpp"
 
-#include "core/World.hpp"
-#include "encounter/PlayerControl.hpp"
-#include "physics/Collider.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/physics/Collider.hpp"
+#include "game/encounter/PlayerControl.hpp"
 
 namespace hm::game::encounter {
 
@@ -17,7 +17,7 @@ void PlayerHit::onStart() {
     MainCam = world().find("Main Camera");
 }
 
-void PlayerHit::onTriggerEnter(Collider& other) {
+void PlayerHit::onTriggerEnter(physics::Collider& other) {
     if (!other.object().compareTag("Enemy") || !MainCam) return;
     if (auto* pc = MainCam->getComponent<PlayerControl>()) pc->PlayerKick = true;
 }

@@ -1,8 +1,8 @@
-#include "encounter/PlayerHitEffect.hpp"
+#include "game/encounter/PlayerHitEffect.hpp"
 
-#include "core/SceneObject.hpp"
-#include "reflect/TypeInfo.hpp"
-#include "ui/Graphic.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/ui/Graphic.hpp"
 
 namespace hm::game::encounter {
 
@@ -14,7 +14,7 @@ const reflect::TypeInfo& PlayerHitEffect::staticType() {
 }
 
 void PlayerHitEffect::onUpdate() {
-    SceneObject* parent = object().parent();
+    core::SceneObject* parent = object().parent();
     if (!parent) return;
     if (auto* image = parent->getComponent<ui::Image>()) image->color = {1.0f, 1.0f, 1.0f, intensity};
 }

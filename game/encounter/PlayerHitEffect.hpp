@@ -2,12 +2,12 @@
 // PlayerHitEffect: the full-screen hit flash. The hit-flash clip animates `intensity`; every
 // frame it becomes the opacity of the UI image on the parent object.
 
-#include "core/Behaviour.hpp"
-#include "core/SceneObject.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/SceneObject.hpp"
 
 namespace hm::game::encounter {
 
-class PlayerHitEffect : public Behaviour {
+class PlayerHitEffect : public core::Behaviour {
     HM_COMPONENT(PlayerHitEffect)
 public:
     PlayerHitEffect() { setHooks(Update); }

@@ -3,7 +3,7 @@
 // and props, the player's control and the wave script, the gun and the melee reactions, and the
 // player feedback. The components talk only through each other's public fields.
 
-#include "reflect/Registry.hpp"
+#include "engine/reflect/Registry.hpp"
 
 namespace hm::game::encounter {
 

@@ -1,14 +1,14 @@
-#include "encounter/Shooting.hpp"
+#include "game/encounter/Shooting.hpp"
 
-#include "audio/AudioSource.hpp"
-#include "core/World.hpp"
-#include "encounter/EncounterUtil.hpp"
-#include "encounter/PlayerControl.hpp"
-#include "encounter/ZombieLife.hpp"
-#include "encounter/ZombieLogic.hpp"
-#include "input/Input.hpp"
-#include "physics/PhysicsWorld.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "game/encounter/EncounterUtil.hpp"
+#include "game/encounter/PlayerControl.hpp"
+#include "game/encounter/ZombieLife.hpp"
+#include "game/encounter/ZombieLogic.hpp"
 
 #include <limits>
 
@@ -42,7 +42,7 @@ const reflect::TypeInfo& Shooting::staticType() {
 }
 
 void Shooting::onStart() {
-    Lit = Light ? Light->getComponent<hm::Light>() : nullptr;
+    Lit = Light ? Light->getComponent<hm::render::Light>() : nullptr;
     BulletsCount = 100;
 }
 
@@ -105,16 +105,16 @@ void Shooting::onUpdate() {
 void Shooting::onPhysicsStep() {
     // A pending shot is the only thing that needs the ray; without one the cast changes nothing.
     if (!Shoot || !Spawner) return;
-    auto& physics = world().service<PhysicsWorld>();
+    auto& physics = world().service<physics::PhysicsWorld>();
     const auto hit = physics.raycast(Spawner->position(), Spawner->forward(),
-                                     std::numeric_limits<float>::infinity(), kDefaultRaycastLayers);
+                                     std::numeric_limits<float>::infinity(), physics::kDefaultRaycastLayers);
     if (!hit || !hit->object) return; // stays pending until the muzzle points at something
-    SceneObject& struck = *hit->object;
+    core::SceneObject& struck = *hit->object;
     if (struck.compareTag("Enemy")) {
         // Attack volumes are tagged "Enemy" too; one that names no zombie root takes the bullet
         // without hurting anyone.
         auto* volume = struck.getComponent<ZombieLife>();
-        SceneObject* zombie = volume ? volume->Zombie.get() : nullptr;
+        core::SceneObject* zombie = volume ? volume->Zombie.get() : nullptr;
         auto* logic = zombie ? zombie->getComponent<ZombieLogic>() : nullptr;
         auto* life = zombie ? zombie->getComponent<ZombieLife>() : nullptr;
         if (ExploBlood) world().spawn(*ExploBlood, hit->point, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
@@ -140,10 +140,10 @@ void Shooting::onPhysicsStep() {
     Shoot = false;
 }
 
-void Shooting::onCollisionEnter(const Collision& collision) {
+void Shooting::onCollisionEnter(const physics::Collision& collision) {
     if (!collision.object || !collision.object->compareTag("Axe") || !collision.collider) return;
-    if (auto* own = object().getComponent<Collider>())
-        world().service<PhysicsWorld>().ignoreCollision(*collision.collider, *own, true);
+    if (auto* own = object().getComponent<physics::Collider>())
+        world().service<physics::PhysicsWorld>().ignoreCollision(*collision.collider, *own, true);
 }
 
 } // namespace hm::game::encounter

@@ -4,32 +4,32 @@
 // next physics step as a ray from the muzzle that hurts the zombie whose hit volume it meets.
 // An empty magazine clicks and asks PlayerControl for a reload while reserve bullets remain.
 
-#include "audio/AudioClip.hpp"
-#include "core/Behaviour.hpp"
-#include "core/Ref.hpp"
-#include "core/Scene.hpp"
-#include "core/SceneObject.hpp"
-#include "core/Transform.hpp"
-#include "render/Light.hpp"
-#include "render/ParticleSystem.hpp"
+#include "engine/audio/AudioClip.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/ParticleSystem.hpp"
 
 #include <memory>
 #include <vector>
 
 namespace hm::game::encounter {
 
-class Shooting : public Behaviour {
+class Shooting : public core::Behaviour {
     HM_COMPONENT(Shooting)
 public:
     Shooting() { setHooks(Update | PhysicsStep); }
     Shooting(const Shooting&) = default;
 
     /// The muzzle-flash light object.
-    Ref<SceneObject> Light;
+    core::Ref<core::SceneObject> Light;
     /// The object carrying PlayerControl.
-    Ref<SceneObject> PlayerAnim;
+    core::Ref<core::SceneObject> PlayerAnim;
     /// Muzzle particles, played once per shot.
-    Ref<ParticleSystem> Flashes;
+    core::Ref<render::ParticleSystem> Flashes;
     /// Seconds since the last shot while the trigger is held.
     float TimingQueue = 0.0f;
     /// The fire interval, seconds.
@@ -45,11 +45,11 @@ public:
     bool Shoot = false;
     bool reloading = false;
     /// The light component of Light; assigned at start.
-    Ref<hm::Light> Lit;
+    core::Ref<hm::render::Light> Lit;
     /// The muzzle: shots start at its position along its forward axis.
-    Ref<Transform> Spawner;
+    core::Ref<core::Transform> Spawner;
     /// Blood effect spawned where a shot hits a zombie.
-    std::shared_ptr<Template> ExploBlood;
+    std::shared_ptr<core::Template> ExploBlood;
     std::shared_ptr<audio::AudioClip> ShootSound;
     std::shared_ptr<audio::AudioClip> ReloadingSound;
     std::vector<std::shared_ptr<audio::AudioClip>> BulletsFlyBy;
@@ -64,7 +64,7 @@ public:
     void onStart() override;
     void onUpdate() override;
     void onPhysicsStep() override;
-    void onCollisionEnter(const Collision& collision) override;
+    void onCollisionEnter(const physics::Collision& collision) override;
 
 private:
     void setLight(float intensity);

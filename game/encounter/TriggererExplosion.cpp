@@ -1,9 +1,9 @@
-#include "encounter/TriggererExplosion.hpp"
+#include "game/encounter/TriggererExplosion.hpp"
 
-#include "core/World.hpp"
-#include "physics/Collider.hpp"
-#include "physics/Collision.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/Collision.hpp"
 
 namespace hm::game::encounter {
 
@@ -15,25 +15,25 @@ const reflect::TypeInfo& TriggererExplosion::staticType() {
     return info;
 }
 
-void TriggererExplosion::onTriggerEnter(Collider& other) {
+void TriggererExplosion::onTriggerEnter(physics::Collider& other) {
     if (!other.object().compareTag("Axe") || object().isDestroyRequested()) return;
     if (Explosion && Explosion->root)
         world().spawn(*Explosion, transform().position(), transform().rotation());
     if (!Field) world().destroy(object());
 }
 
-void TriggererExplosion::onCollisionEnter(const Collision& collision) {
+void TriggererExplosion::onCollisionEnter(const physics::Collision& collision) {
     if (!collision.object || !collision.object->compareTag("Axe") || collision.contacts.empty()) return;
     const glm::vec3 point = collision.contact(0).point;
     if (Field)
-        if (auto* box = object().getComponent<BoxCollider>()) box->setEnabled(false);
+        if (auto* box = object().getComponent<physics::BoxCollider>()) box->setEnabled(false);
     if (Explosion && Explosion->root) world().spawn(*Explosion, point, transform().rotation());
     startRoutine(ResetCollider());
 }
 
-Routine TriggererExplosion::ResetCollider() {
-    co_await waitSeconds(3.0f);
-    if (auto* box = object().getComponent<BoxCollider>()) box->setEnabled(true);
+core::Routine TriggererExplosion::ResetCollider() {
+    co_await core::waitSeconds(3.0f);
+    if (auto* box = object().getComponent<physics::BoxCollider>()) box->setEnabled(true);
 }
 
 } // namespace hm::game::encounter

@@ -1,6 +1,6 @@
-#include "encounter/ZombieBottleLookBone.hpp"
+#include "game/encounter/ZombieBottleLookBone.hpp"
 
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
 
 namespace hm::game::encounter {
 

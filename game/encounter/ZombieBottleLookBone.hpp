@@ -2,22 +2,22 @@
 // ZombieBottleLookBone: keeps a thrower's lower spine turned like a target object, after the
 // animation has posed it.
 
-#include "core/Behaviour.hpp"
-#include "core/SceneObject.hpp"
-#include "core/Transform.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/Transform.hpp"
 
 namespace hm::game::encounter {
 
-class ZombieBottleLookBone : public Behaviour {
+class ZombieBottleLookBone : public core::Behaviour {
     HM_COMPONENT(ZombieBottleLookBone)
 public:
     ZombieBottleLookBone() { setHooks(LateUpdate); }
     ZombieBottleLookBone(const ZombieBottleLookBone&) = default;
 
     /// Whose world rotation is copied.
-    Ref<Transform> targetLook;
+    core::Ref<core::Transform> targetLook;
     /// The lower-spine bone.
-    Ref<Transform> lowerSpine;
+    core::Ref<core::Transform> lowerSpine;
 
     void onLateUpdate() override;
 };

@@ -1,8 +1,8 @@
-#include "encounter/ZombieLife.hpp"
+#include "game/encounter/ZombieLife.hpp"
 
-#include "core/World.hpp"
-#include "encounter/ZombieLogic.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "game/encounter/ZombieLogic.hpp"
 
 namespace hm::game::encounter {
 

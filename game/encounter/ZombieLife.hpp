@@ -5,15 +5,15 @@
 // volumes (`collisions` set) only name the root in `Zombie`, so a shot at any body part reaches
 // the zombie.
 
-#include "anim/ClipPlayer.hpp"
-#include "core/Behaviour.hpp"
-#include "core/Ref.hpp"
+#include "engine/anim/ClipPlayer.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace hm::game::encounter {
 
 class ZombieLogic;
 
-class ZombieLife : public Behaviour {
+class ZombieLife : public core::Behaviour {
     HM_COMPONENT(ZombieLife)
 public:
     ZombieLife() { setHooks(Update); }
@@ -31,7 +31,7 @@ public:
     bool SledgeHammer = false;
     bool BigZombie = false;
     bool cap = false;
-    Ref<anim::ClipPlayer> anim;
+    core::Ref<anim::ClipPlayer> anim;
     /// Length of clip "Hit", seconds.
     float AnimLen = 0.0f;
     /// Seconds into clip "Hit", refreshed every frame.
@@ -40,7 +40,7 @@ public:
     float bullets = 0.0f;
     float resetPoseTime = 0.0f;
     /// The zombie's root object.
-    Ref<SceneObject> Zombie;
+    core::Ref<core::SceneObject> Zombie;
 
     void onStart() override;
     void onUpdate() override;
@@ -48,7 +48,7 @@ public:
 private:
     anim::ClipState& hitState();
 
-    Ref<ZombieLogic> logic_; // the ZombieLogic beside the root instance
+    core::Ref<ZombieLogic> logic_; // the ZombieLogic beside the root instance
     // Clip "Hit" of `anim`, remembered with the player it was found on (states live as long as
     // their player). A copy starts empty: it plays through a player of its own.
     struct HitLookup {
@@ -56,7 +56,7 @@ private:
         HitLookup(const HitLookup&) {}
         HitLookup& operator=(const HitLookup&) { return *this = HitLookup{}; }
         HitLookup& operator=(HitLookup&&) = default;
-        Ref<anim::ClipPlayer> from;
+        core::Ref<anim::ClipPlayer> from;
         anim::ClipState* state = nullptr;
     };
     HitLookup hit_;

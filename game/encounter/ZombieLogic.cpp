@@ -1,13 +1,13 @@
-#include "encounter/ZombieLogic.hpp"
+#include "game/encounter/ZombieLogic.hpp"
 
-#include "audio/AudioSource.hpp"
-#include "core/World.hpp"
-#include "encounter/CameraShake.hpp"
-#include "encounter/EncounterUtil.hpp"
-#include "encounter/PlayerControl.hpp"
-#include "encounter/ZombieLife.hpp"
-#include "physics/Collider.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/physics/Collider.hpp"
+#include "game/encounter/CameraShake.hpp"
+#include "game/encounter/EncounterUtil.hpp"
+#include "game/encounter/PlayerControl.hpp"
+#include "game/encounter/ZombieLife.hpp"
 
 #include <glm/glm.hpp>
 
@@ -91,7 +91,7 @@ ZombieLife* ZombieLogic::ownLife() const {
 }
 
 PlayerControl* ZombieLogic::playerControl() const {
-    const SceneObject* cam = MainCam.get();
+    const core::SceneObject* cam = MainCam.get();
     if (!cam) return nullptr;
     if (cam == lookups_.playerFrom)
         if (auto* p = lookups_.player.get()) return p;
@@ -119,10 +119,10 @@ void ZombieLogic::onStart() {
     randomTimeVoice = static_cast<float>(world().random().range(2, 5));
     if (!BottleStanding && !BigZombie) {
         target.clear();
-        for (SceneObject* p : world().findAllWithTag("Player"))
+        for (core::SceneObject* p : world().findAllWithTag("Player"))
             target.emplace_back(p);
     }
-    agent = object().getComponent<NavAgent>();
+    agent = object().getComponent<nav::NavAgent>();
     anim = object().getComponent<anim::ClipPlayer>();
     if (BottleStanding && !Stopped && anim) {
         anim->state("AttackBottle").setLayer(5);
@@ -157,7 +157,7 @@ void ZombieLogic::onUpdate() {
             }
         }
         if (!Stopped) {
-            if (SceneObject* t = detail::objectAt(target, 0)) {
+            if (core::SceneObject* t = detail::objectAt(target, 0)) {
                 const glm::vec3 goal = t->transform().position();
                 if (agent) agent->setDestination(goal);
                 distance = glm::distance(goal, transform().position());
@@ -464,9 +464,9 @@ void ZombieLogic::bigZombieApproach(float dt) {
     }
     if (distanceMeasured_ && distance <= kBigZombieArrival) {
         // The pivots carry the set pieces' smooth look-at component, disabled until now.
-        for (SceneObject* holder : {LookHolder.get(), HeadHolder.get()}) {
+        for (core::SceneObject* holder : {LookHolder.get(), HeadHolder.get()}) {
             if (!holder) continue;
-            if (auto* look = dynamic_cast<Behaviour*>(holder->findComponentByTypeName("SmoothLookAT")))
+            if (auto* look = dynamic_cast<core::Behaviour*>(holder->findComponentByTypeName("SmoothLookAT")))
                 look->setEnabled(true);
         }
         Stopped = true;
@@ -475,25 +475,25 @@ void ZombieLogic::bigZombieApproach(float dt) {
 
 // ---- contacts ----------------------------------------------------------------------------------
 
-void ZombieLogic::onTriggerEnter(Collider& other) {
-    const SceneObject& o = other.object();
+void ZombieLogic::onTriggerEnter(physics::Collider& other) {
+    const core::SceneObject& o = other.object();
     if (o.compareTag("Axe") || o.compareTag("Rocket")) life = 0.0f;
 }
 
 // ---- routines ----------------------------------------------------------------------------------
 
-Routine ZombieLogic::PlayAction() {
+core::Routine ZombieLogic::PlayAction() {
     if (auto* a = ownAudio()) a->maxDistance = 25.0f;
-    co_await waitSeconds(4.0f);
+    co_await core::waitSeconds(4.0f);
     if (PlayerControl* p = playerControl()) {
         p->idx_mus = 1;
         p->changeMusic = true;
     }
 }
 
-Routine ZombieLogic::ResetHitColliders() {
-    SceneObject* k0 = nullptr;
-    SceneObject* k1 = nullptr;
+core::Routine ZombieLogic::ResetHitColliders() {
+    core::SceneObject* k0 = nullptr;
+    core::SceneObject* k1 = nullptr;
     auto kicks = [&] {
         k0 = detail::objectAt(KickColliders, 0);
         k1 = detail::objectAt(KickColliders, 1);
@@ -503,14 +503,14 @@ Routine ZombieLogic::ResetHitColliders() {
             kicks();
             detail::setActive(k0, true);
             detail::setActive(k1, true);
-            co_await waitSeconds(1.1f);
+            co_await core::waitSeconds(1.1f);
             kicks();
             detail::setActive(k0, false);
             detail::setActive(k1, false);
             IDAttack = world().random().range(0, 2);
         }
         if (IDAttack == 1) {
-            co_await waitSeconds(1.0f);
+            co_await core::waitSeconds(1.0f);
             IDAttack = world().random().range(0, 2);
         }
         Waiting = true;
@@ -518,7 +518,7 @@ Routine ZombieLogic::ResetHitColliders() {
         kicks();
         detail::setActive(k0, true);
         detail::setActive(k1, true);
-        co_await waitSeconds(2.8f);
+        co_await core::waitSeconds(2.8f);
         kicks();
         detail::setActive(k0, false);
         detail::setActive(k1, false);
@@ -526,9 +526,9 @@ Routine ZombieLogic::ResetHitColliders() {
     } else if (Bottle && !SledgeHammer) {
         kicks();
         detail::setActive(k1, true);
-        co_await waitSeconds(0.5f);
+        co_await core::waitSeconds(0.5f);
         shake();
-        co_await waitSeconds(0.55f);
+        co_await core::waitSeconds(0.55f);
         kicks();
         detail::setActive(k0, false);
         detail::setActive(k1, false);
@@ -536,11 +536,11 @@ Routine ZombieLogic::ResetHitColliders() {
     }
 }
 
-Routine ZombieLogic::SwooshSounds() {
+core::Routine ZombieLogic::SwooshSounds() {
     if (!SledgeHammer && !Bottle) {
         if (IDAttack == 0) {
             oneShot(ownAudio(), clipAt(HitSwooshes, 0), 1.5f);
-            co_await waitSeconds(0.5f);
+            co_await core::waitSeconds(0.5f);
             oneShot(detail::audioOf(ChannelSFX_1.get()), clipAt(HitSwooshes, 1), 1.5f);
             shake();
         }
@@ -549,9 +549,9 @@ Routine ZombieLogic::SwooshSounds() {
             shake();
         }
     } else if (SledgeHammer && !Bottle) {
-        co_await waitSeconds(0.4f);
+        co_await core::waitSeconds(0.4f);
         oneShot(ownAudio(), clipAt(HitSwooshes, 0), 1.5f);
-        co_await waitSeconds(0.2f);
+        co_await core::waitSeconds(0.2f);
         oneShot(ownAudio(), clipAt(HitSwooshes, 1), 1.5f);
     } else if (Bottle && !SledgeHammer) {
         oneShot(detail::audioOf(ChannelSFX_2.get()), clipAt(HitSwooshes, 0), 1.5f);
@@ -562,10 +562,10 @@ void ZombieLogic::HideBottleMesh() {
     startRoutine(hideBottleMeshRoutine());
 }
 
-Routine ZombieLogic::hideBottleMeshRoutine() {
-    co_await waitSeconds(0.7f);
+core::Routine ZombieLogic::hideBottleMeshRoutine() {
+    co_await core::waitSeconds(0.7f);
     detail::setActive(BottleMesh.get(), false);
-    co_await waitSeconds(0.5f);
+    co_await core::waitSeconds(0.5f);
     detail::setActive(BottleMesh.get(), true);
 }
 

@@ -7,19 +7,21 @@
 // Other encounter components drive it only through its public fields (life, free, firstAction
 // and the agent's enabled state); it never calls theirs.
 
-#include "anim/ClipPlayer.hpp"
-#include "audio/AudioClip.hpp"
-#include "audio/AudioSource.hpp"
-#include "core/Behaviour.hpp"
-#include "core/Ref.hpp"
-#include "nav/NavAgent.hpp"
+#include "engine/anim/ClipPlayer.hpp"
+#include "engine/audio/AudioClip.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/nav/NavAgent.hpp"
 
 #include <memory>
 #include <vector>
 
-namespace hm {
+namespace hm::physics {
 class Collider;
-}
+} // namespace hm::physics
+
+namespace hm::game::encounter {}
 
 namespace hm::game::encounter {
 
@@ -27,21 +29,21 @@ class ZombieLife;
 class CameraShake;
 class PlayerControl;
 
-class ZombieLogic : public Behaviour {
+class ZombieLogic : public core::Behaviour {
     HM_COMPONENT(ZombieLogic)
 public:
     ZombieLogic() { setHooks(Update); }
     ZombieLogic(const ZombieLogic&) = default;
 
     /// The root's navigation agent; assigned at start.
-    Ref<NavAgent> agent;
+    core::Ref<nav::NavAgent> agent;
     /// Entry 0 is chased; replaced at start by every object tagged "Player" (not for throwers
     /// and the big zombie).
-    std::vector<Ref<SceneObject>> target;
+    std::vector<core::Ref<core::SceneObject>> target;
     /// The root's clip player; assigned at start.
-    Ref<anim::ClipPlayer> anim;
+    core::Ref<anim::ClipPlayer> anim;
     bool HandItem = false;
-    std::vector<Ref<SceneObject>> HandItems;
+    std::vector<core::Ref<core::SceneObject>> HandItems;
     int itemID = 0;
     /// 0 walk, 1 run; 2 (scene value only) suppresses the attack clips.
     int IDPose = 0;
@@ -68,27 +70,27 @@ public:
     bool BigZombie = false;
     bool resetShake = false;
     bool Dead = false;
-    Ref<SceneObject> BottleMesh;
-    Ref<SceneObject> LookHolder;
-    Ref<SceneObject> HeadHolder;
-    Ref<SceneObject> SFX;
-    Ref<SceneObject> ChannelSFX_1;
-    Ref<SceneObject> ChannelSFX_2;
-    Ref<SceneObject> MainCam;
-    Ref<SceneObject> ThunderSource;
-    Ref<SceneObject> EpicAxeSource;
+    core::Ref<core::SceneObject> BottleMesh;
+    core::Ref<core::SceneObject> LookHolder;
+    core::Ref<core::SceneObject> HeadHolder;
+    core::Ref<core::SceneObject> SFX;
+    core::Ref<core::SceneObject> ChannelSFX_1;
+    core::Ref<core::SceneObject> ChannelSFX_2;
+    core::Ref<core::SceneObject> MainCam;
+    core::Ref<core::SceneObject> ThunderSource;
+    core::Ref<core::SceneObject> EpicAxeSource;
     std::vector<std::shared_ptr<audio::AudioClip>> ZombieVoices;
     std::vector<std::shared_ptr<audio::AudioClip>> ZombieHurts;
-    std::vector<Ref<SceneObject>> KickColliders;
+    std::vector<core::Ref<core::SceneObject>> KickColliders;
     std::vector<std::shared_ptr<audio::AudioClip>> HitSwooshes;
     std::shared_ptr<audio::AudioClip> ZombieFoot;
     std::shared_ptr<audio::AudioClip> ZombieDead;
     std::shared_ptr<audio::AudioClip> SledgeImpact;
     /// Seconds into the current throw or slam cycle.
     float ThrowBottleTime = 0.0f;
-    std::vector<Ref<SceneObject>> ZombieColliders;
+    std::vector<core::Ref<core::SceneObject>> ZombieColliders;
     /// The bone the upper-body layers apply from.
-    Ref<Transform> upperBody;
+    core::Ref<core::Transform> upperBody;
 
     // ---- read-only views of the private timers (tests, debugging) ---------------------------
     float animSDeathTime() const { return AnimSDeathTime; }
@@ -101,13 +103,13 @@ public:
 
     void onStart() override;
     void onUpdate() override;
-    void onTriggerEnter(Collider& other) override;
+    void onTriggerEnter(physics::Collider& other) override;
 
 private:
-    Routine PlayAction();
-    Routine ResetHitColliders();
-    Routine SwooshSounds();
-    Routine hideBottleMeshRoutine();
+    core::Routine PlayAction();
+    core::Routine ResetHitColliders();
+    core::Routine SwooshSounds();
+    core::Routine hideBottleMeshRoutine();
 
     void awaken();
     void dieFrame(float dt);
@@ -147,11 +149,11 @@ private:
         Lookups(const Lookups&) {}
         Lookups& operator=(const Lookups&) { return *this = Lookups{}; }
         Lookups& operator=(Lookups&&) = default;
-        Ref<audio::AudioSource> audio;
-        Ref<ZombieLife> life;
-        Ref<CameraShake> shake;
-        Ref<PlayerControl> player;
-        const SceneObject* playerFrom = nullptr; // the MainCam `player` was found on
+        core::Ref<audio::AudioSource> audio;
+        core::Ref<ZombieLife> life;
+        core::Ref<CameraShake> shake;
+        core::Ref<PlayerControl> player;
+        const core::SceneObject* playerFrom = nullptr; // the MainCam `player` was found on
     };
     mutable Lookups lookups_;
 };

@@ -1,11 +1,11 @@
-#include "foundation/NumberFormat.hpp"
+#include "game/foundation/NumberFormat.hpp"
 
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-namespace hm::game {
+namespace hm::game::foundation {
 
 std::string formatGeneral(double value, int significantDigits) {
     if (std::isnan(value)) return "NaN";
@@ -35,4 +35,4 @@ std::string bundlePercentText(float fraction) {
     return formatGeneral(r, 15) + "%";
 }
 
-} // namespace hm::game
+} // namespace hm::game::foundation

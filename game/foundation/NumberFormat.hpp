@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace hm::game {
+namespace hm::game::foundation {
 
 /// `value` with up to `significantDigits` significant digits and no trailing zeros: 37.5 → "37.5",
 /// 100 → "100", 99.9000015 → "99.9". Very large or small values switch to "1E+07" style.
@@ -23,4 +23,4 @@ double roundHalfEven(double value, int decimals);
 /// times 100, in the general format with 15 significant digits, then "%". 0.125 → "12%".
 std::string bundlePercentText(float fraction);
 
-} // namespace hm::game
+} // namespace hm::game::foundation

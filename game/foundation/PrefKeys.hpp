@@ -3,13 +3,13 @@
 // stored with and the default each reader passes. Flows read and write through these names so
 // a key is never spelled twice.
 
-#include "prefs/Prefs.hpp"
+#include "engine/prefs/Prefs.hpp"
 
 #include <array>
 #include <string>
 #include <string_view>
 
-namespace hm::prefkeys {
+namespace hm::game::foundation::prefkeys {
 
 // ---- keys ------------------------------------------------------------------------------------
 /// int, 1 when the start scene runs against the development content server.
@@ -80,29 +80,29 @@ inline constexpr int kKillAllDefault = 0;
 // ---- the schema as data (tools, dumps, tests) ---------------------------------------------------
 struct KeyInfo {
     std::string_view name;
-    Prefs::Type type;
+    prefs::Prefs::Type type;
     bool read; // false for keys that are written but never read
 };
 
 /// Every fixed key (the notice key is per version: see noticeKey()).
 inline constexpr std::array<KeyInfo, 17> kSchema = {{
-    {kDev, Prefs::Type::Int, true},
-    {kFirstRun, Prefs::Type::Int, true},
-    {kGdpr, Prefs::Type::Int, true},
-    {kEuropeUser, Prefs::Type::Int, true},
-    {kLanguage, Prefs::Type::String, true},
-    {kAutoMove, Prefs::Type::Int, false},
-    {kMoveMode, Prefs::Type::Int, true},
-    {kSpeed, Prefs::Type::Float, true},
-    {kVrMode, Prefs::Type::Int, false},
-    {kVrPref, Prefs::Type::Int, true},
-    {kGamepadPref, Prefs::Type::Int, true},
-    {kQualityLevel, Prefs::Type::Int, true},
-    {kMoney, Prefs::Type::Float, true},
-    {kIron, Prefs::Type::Float, true},
-    {kHealthLevel, Prefs::Type::Int, true},
-    {kKillAll, Prefs::Type::Int, true},
-    {kMissionType, Prefs::Type::String, false},
+    {kDev, prefs::Prefs::Type::Int, true},
+    {kFirstRun, prefs::Prefs::Type::Int, true},
+    {kGdpr, prefs::Prefs::Type::Int, true},
+    {kEuropeUser, prefs::Prefs::Type::Int, true},
+    {kLanguage, prefs::Prefs::Type::String, true},
+    {kAutoMove, prefs::Prefs::Type::Int, false},
+    {kMoveMode, prefs::Prefs::Type::Int, true},
+    {kSpeed, prefs::Prefs::Type::Float, true},
+    {kVrMode, prefs::Prefs::Type::Int, false},
+    {kVrPref, prefs::Prefs::Type::Int, true},
+    {kGamepadPref, prefs::Prefs::Type::Int, true},
+    {kQualityLevel, prefs::Prefs::Type::Int, true},
+    {kMoney, prefs::Prefs::Type::Float, true},
+    {kIron, prefs::Prefs::Type::Float, true},
+    {kHealthLevel, prefs::Prefs::Type::Int, true},
+    {kKillAll, prefs::Prefs::Type::Int, true},
+    {kMissionType, prefs::Prefs::Type::String, false},
 }};
 
-} // namespace hm::prefkeys
+} // namespace hm::game::foundation::prefkeys

@@ -1,6 +1,6 @@
-#include "foundation/Register.hpp"
+#include "game/foundation/Register.hpp"
 
-#include "foundation/SceneSwitching.hpp"
+#include "game/foundation/SceneSwitching.hpp"
 
 namespace hm::game::foundation {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The foundation's components: the scene-switching helpers.
 
-#include "reflect/Registry.hpp"
+#include "engine/reflect/Registry.hpp"
 
 namespace hm::game::foundation {
 

@@ -1,10 +1,10 @@
-#include "foundation/SceneSwitching.hpp"
+#include "game/foundation/SceneSwitching.hpp"
 
-#include "catalogue/Catalogue.hpp"
-#include "foundation/NumberFormat.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/catalogue/Catalogue.hpp"
+#include "engine/core/Reflection.hpp"
+#include "game/foundation/NumberFormat.hpp"
 
-namespace hm::game {
+namespace hm::game::foundation {
 
 const reflect::TypeInfo& Helpers::staticType() {
     static const auto info =
@@ -71,14 +71,14 @@ void ScenesManager::canvasOff() {
     if (Canvas) Canvas->setActive(false);
 }
 
-Routine ScenesManager::switchRoutine() {
-    co_await waitFrame();
-    AsyncOperation load = world().loadSceneAsync(NextScene);
+core::Routine ScenesManager::switchRoutine() {
+    co_await core::waitFrame();
+    core::AsyncOperation load = world().loadSceneAsync(NextScene);
     for (;;) {
         if (load.isDone()) {
             // A failed load never opens a scene: keep the canvas up, as a stuck load would, but
             // stop polling and say why.
-            if (load.status() != OperationStatus::Succeeded) {
+            if (load.status() != core::OperationStatus::Succeeded) {
                 world().log().error("Scene '" + NextScene + "' could not be loaded: " + load.error());
                 co_return;
             }
@@ -91,7 +91,7 @@ Routine ScenesManager::switchRoutine() {
         world().log().info("Loading progress: " + pct);
         if (progressBarText) progressBarText->setText(pct);
         if (progressBar) progressBar->setFillAmount(p);
-        co_await waitFrame();
+        co_await core::waitFrame();
     }
 }
 
@@ -106,29 +106,29 @@ void CountdownBase::show(const std::string& digit) {
         if (auto* t = Text->getComponent<ui::Text>()) t->setText(digit);
 }
 
-Routine Unloader::SceneReload() {
+core::Routine Unloader::SceneReload() {
     show("5");
-    co_await waitSeconds(1.0f);
+    co_await core::waitSeconds(1.0f);
     show("4");
-    co_await waitSeconds(1.0f);
+    co_await core::waitSeconds(1.0f);
     show("3");
-    co_await waitSeconds(1.0f);
+    co_await core::waitSeconds(1.0f);
     show("2");
     world().unloadScene(SceneToUnload);
-    co_await waitSeconds(1.0f);
+    co_await core::waitSeconds(1.0f);
     show("1");
-    co_await waitSeconds(1.0f);
+    co_await core::waitSeconds(1.0f);
     world().loadScene(SceneToLoad);
     world().log().info("scene to load " + SceneToLoad);
 }
 
-Routine AutomaticSceneReloader::SceneReload() {
+core::Routine AutomaticSceneReloader::SceneReload() {
     for (const char* digit : {"5", "4", "3", "2", "1"}) {
         show(digit);
-        co_await waitSeconds(1.0f);
+        co_await core::waitSeconds(1.0f);
     }
-    if (_scene) world().service<catalogue::Catalogue>().loadScene(*_scene, LoadMode::Single, true, 100);
+    if (_scene) world().service<catalogue::Catalogue>().loadScene(*_scene, core::LoadMode::Single, true, 100);
     world().log().info("scene to load " + SceneToLoad);
 }
 
-} // namespace hm::game
+} // namespace hm::game::foundation

@@ -4,16 +4,16 @@
 // loads and shows a loading canvas (ScenesManager), and two five-second countdowns that end in a
 // load — of an installed scene (Unloader) or of a catalogue scene (AutomaticSceneReloader).
 
-#include "catalogue/CatalogueReference.hpp"
-#include "core/World.hpp"
-#include "ui/Graphic.hpp"
+#include "engine/catalogue/CatalogueReference.hpp"
+#include "engine/core/World.hpp"
+#include "engine/ui/Graphic.hpp"
 
 #include <memory>
 #include <string>
 
-namespace hm::game {
+namespace hm::game::foundation {
 
-class Helpers : public Behaviour {
+class Helpers : public core::Behaviour {
     HM_COMPONENT(Helpers)
 public:
     Helpers() { setHooks(None); }
@@ -21,14 +21,14 @@ public:
     void loadScene(std::string NextScene);
 };
 
-class ScenesManager : public Behaviour {
+class ScenesManager : public core::Behaviour {
     HM_COMPONENT(ScenesManager)
 public:
     std::string CurrentScene;
     std::string NextScene;
-    Ref<SceneObject> Canvas;
-    Ref<ui::Image> progressBar;
-    Ref<ui::Text> progressBarText;
+    core::Ref<core::SceneObject> Canvas;
+    core::Ref<ui::Image> progressBar;
+    core::Ref<ui::Text> progressBarText;
 
     ScenesManager() { setHooks(None); }
     void onCreate() override;
@@ -37,20 +37,20 @@ public:
     void canvasOff();
 
 private:
-    Routine switchRoutine();
+    core::Routine switchRoutine();
 };
 
 /// Shared by the two countdowns: shows sceneName, then counts 5..1 a second each.
-class CountdownBase : public Behaviour {
+class CountdownBase : public core::Behaviour {
 public:
     std::string sceneName;
-    Ref<SceneObject> SceneText;
-    Ref<SceneObject> Text;
+    core::Ref<core::SceneObject> SceneText;
+    core::Ref<core::SceneObject> Text;
 
     CountdownBase() { setHooks(None); }
     void onStart() override;
     /// Creates the countdown routine (each component starts its own when it starts).
-    virtual Routine SceneReload() = 0;
+    virtual core::Routine SceneReload() = 0;
 
 protected:
     void show(const std::string& digit);
@@ -61,7 +61,7 @@ class Unloader : public CountdownBase {
 public:
     std::string SceneToUnload;
     std::string SceneToLoad;
-    Routine SceneReload() override;
+    core::Routine SceneReload() override;
 };
 
 class AutomaticSceneReloader : public CountdownBase {
@@ -70,7 +70,7 @@ public:
     /// Used only in the log line.
     std::string SceneToLoad;
     std::shared_ptr<catalogue::CatalogueReference> _scene;
-    Routine SceneReload() override;
+    core::Routine SceneReload() override;
 };
 
-} // namespace hm::game
+} // namespace hm::game::foundation

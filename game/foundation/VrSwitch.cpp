@@ -1,32 +1,28 @@
-#include "foundation/VrSwitch.hpp"
+#include "game/foundation/VrSwitch.hpp"
 
-#include "core/World.hpp"
-#include "xr/XrDevice.hpp"
+#include "engine/core/World.hpp"
+#include "engine/xr/XrDevice.hpp"
 
-namespace hm {
+namespace hm::game::foundation {
 
-namespace vr {
-
-Routine LoadDevice(World& world, std::string newDevice, bool enable) {
-    XrDevice& xr = world.service<XrDevice>();
+core::Routine LoadDevice(core::World& world, std::string newDevice, bool enable) {
+    xr::XrDevice& xr = world.service<xr::XrDevice>();
     xr.loadDevice(newDevice);
     // The device layer applies the change at the next frame begin.
-    co_await waitFrame();
+    co_await core::waitFrame();
     xr.setEnabled(enable);
 }
 
-void EnableVR(Behaviour& owner) {
-    owner.startRoutine(LoadDevice(owner.world(), XrDevice::kCardboard, true));
+void EnableVR(core::Behaviour& owner) {
+    owner.startRoutine(LoadDevice(owner.world(), xr::XrDevice::kCardboard, true));
 }
 
-void DisableVR(Behaviour& owner) {
+void DisableVR(core::Behaviour& owner) {
     owner.startRoutine(LoadDevice(owner.world(), "", false));
 }
 
-} // namespace vr
-
-Routine VrSwitchBehaviour::LoadDevice(std::string newDevice, bool enable) {
-    return vr::LoadDevice(world(), std::move(newDevice), enable);
+core::Routine VrSwitchBehaviour::LoadDevice(std::string newDevice, bool enable) {
+    return foundation::LoadDevice(world(), std::move(newDevice), enable);
 }
 
-} // namespace hm
+} // namespace hm::game::foundation

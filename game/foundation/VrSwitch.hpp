@@ -7,36 +7,34 @@
 // Components that switch the display mode derive from VrSwitchBehaviour (instead of Behaviour)
 // and call EnableVR() / DisableVR(); the free functions serve components with another base.
 
-#include "core/Behaviour.hpp"
-#include "core/Routine.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Routine.hpp"
 
 #include <string>
 
-namespace hm {
-
+namespace hm::core {
 class World;
+} // namespace hm::core
 
-namespace vr {
+namespace hm::game::foundation {
 
 /// The device-switching routine: loads `newDevice` ("cardboard" or "" = none), waits one frame,
 /// sets VR enabled to `enable`. Start it on the owning behaviour.
-Routine LoadDevice(World& world, std::string newDevice, bool enable);
+core::Routine LoadDevice(core::World& world, std::string newDevice, bool enable);
 /// Starts LoadDevice("cardboard", true) on `owner`.
-void EnableVR(Behaviour& owner);
+void EnableVR(core::Behaviour& owner);
 /// Starts LoadDevice("", false) on `owner`.
-void DisableVR(Behaviour& owner);
-
-} // namespace vr
+void DisableVR(core::Behaviour& owner);
 
 /// A behaviour that carries the VR switch as its own operations.
-class VrSwitchBehaviour : public Behaviour {
+class VrSwitchBehaviour : public core::Behaviour {
 protected:
     /// The switch routine, bound to this behaviour once started with startRoutine().
-    Routine LoadDevice(std::string newDevice, bool enable);
+    core::Routine LoadDevice(std::string newDevice, bool enable);
     /// Switches to the "cardboard" device with VR on, one frame from now.
-    void EnableVR() { vr::EnableVR(*this); }
+    void EnableVR() { foundation::EnableVR(*this); }
     /// Switches to no device with VR off, one frame from now.
-    void DisableVR() { vr::DisableVR(*this); }
+    void DisableVR() { foundation::DisableVR(*this); }
 };
 
-} // namespace hm
+} // namespace hm::game::foundation

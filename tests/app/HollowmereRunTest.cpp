@@ -3,7 +3,7 @@
 // and cache that goes straight there; once on the content built into the build tree, once on
 // the fixture content served by nginx on 127.0.0.1. The same seed gives the same log.
 
-#include "../engine/web/TestServers.hpp"
+#include "tests/engine/web/TestServers.hpp"
 
 #include <regex>
 

@@ -1,8 +1,8 @@
 // Every scene the game ships builds with the game's full type registry: a renamed field or a
 // dangling reference in scenes/ fails here, not on a player's phone.
 
-#include "Bootstrap.hpp"
-#include "scene/SceneLoader.hpp"
+#include "app/Bootstrap.hpp"
+#include "engine/scene/SceneLoader.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ TEST(ShippedScenes, EveryFileBuilds) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const auto name = entry.path().filename().string();
         if (!name.ends_with(".scene.json")) continue;
-        World world;
+        core::World world;
         bootstrap::registerAllTypes(world.types());
         auto text = scene::readTextFile(entry.path());
         ASSERT_TRUE(text.ok()) << text.error();

@@ -11,10 +11,10 @@
 // templates that are also packed as stand-alone objects; "files" are extra files (relative to
 // the scenes folder) packed beside the scene.
 
-#include "catalogue/CatalogueData.hpp"
-#include "web/AssetBundle.hpp"
-#include "web/Files.hpp"
-#include "web/Sha256.hpp"
+#include "engine/catalogue/CatalogueData.hpp"
+#include "engine/web/AssetBundle.hpp"
+#include "engine/web/Files.hpp"
+#include "engine/web/Sha256.hpp"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "render/window/Font.hpp"
+#include "engine/render/window/Font.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -27,11 +27,11 @@ std::string Font::defaultPath() {
     return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
-Result<std::unique_ptr<Font>> Font::open(const std::string& path) {
+core::Result<std::unique_ptr<Font>> Font::open(const std::string& path) {
     auto impl = std::make_unique<Impl>();
-    if (FT_Init_FreeType(&impl->library) != 0) return fail("font: FreeType could not start");
+    if (FT_Init_FreeType(&impl->library) != 0) return core::fail("font: FreeType could not start");
     if (FT_New_Face(impl->library, path.c_str(), 0, &impl->face) != 0)
-        return fail("font: cannot open '" + path + "' as a font file");
+        return core::fail("font: cannot open '" + path + "' as a font file");
     return std::unique_ptr<Font>(new Font(std::move(impl)));
 }
 

@@ -3,7 +3,7 @@
 // texture. Glyphs are added on first use, per pixel size; when the atlas is full it starts
 // over (the renderer re-lays the text of that frame).
 
-#include "core/Result.hpp"
+#include "engine/core/Result.hpp"
 
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -35,7 +35,7 @@ public:
     static constexpr int kAtlasSize = 1024;
 
     /// Opens a font file (TrueType/OpenType). Fails naming the file.
-    static Result<std::unique_ptr<Font>> open(const std::string& path);
+    static core::Result<std::unique_ptr<Font>> open(const std::string& path);
     /// The DejaVu Sans file the window build uses, when installed.
     static std::string defaultPath();
 

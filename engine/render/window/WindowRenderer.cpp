@@ -1,23 +1,23 @@
-#include "render/window/WindowRenderer.hpp"
+#include "engine/render/window/WindowRenderer.hpp"
 
-#include "app/Application.hpp"
-#include "core/SceneObject.hpp"
-#include "core/Transform.hpp"
-#include "core/World.hpp"
-#include "input/Input.hpp"
-#include "render/Camera.hpp"
-#include "render/Light.hpp"
-#include "render/Material.hpp"
-#include "render/Mesh.hpp"
-#include "render/MeshRenderer.hpp"
-#include "render/ParticleSystem.hpp"
-#include "render/RenderSettings.hpp"
-#include "render/window/Font.hpp"
-#include "render/window/Gl.hpp"
-#include "render/window/Shaders.hpp"
-#include "ui/Canvas.hpp"
-#include "ui/Graphic.hpp"
-#include "xr/XrDevice.hpp"
+#include "engine/app/Application.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/Material.hpp"
+#include "engine/render/Mesh.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/ParticleSystem.hpp"
+#include "engine/render/RenderSettings.hpp"
+#include "engine/render/window/Font.hpp"
+#include "engine/render/window/Gl.hpp"
+#include "engine/render/window/Shaders.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/xr/XrDevice.hpp"
 
 #include <SDL.h>
 #include <algorithm>
@@ -95,7 +95,7 @@ struct Target {
 };
 
 struct GpuMesh {
-    std::weak_ptr<Asset> source; // the entry is dropped once the asset is gone
+    std::weak_ptr<core::Asset> source; // the entry is dropped once the asset is gone
     gl::VertexArray vao;
     gl::Buffer vbo, ebo;
     GLsizei count = 0;
@@ -108,7 +108,7 @@ struct Particle {
 };
 
 struct ParticleState {
-    Ref<ParticleSystem> owner;
+    core::Ref<ParticleSystem> owner;
     std::vector<Particle> items;
     float carry = 0.0f; // fractional particles owed to the emission rate
 };
@@ -126,7 +126,7 @@ struct ParticleVertex {
     glm::vec4 color;
 };
 
-Result<gl::Shader> compile(GLenum kind, const std::string& source, const char* what) {
+core::Result<gl::Shader> compile(GLenum kind, const std::string& source, const char* what) {
     gl::Shader s(glCreateShader(kind));
     const char* text = source.c_str();
     glShaderSource(s.get(), 1, &text, nullptr);
@@ -136,16 +136,16 @@ Result<gl::Shader> compile(GLenum kind, const std::string& source, const char* w
     if (!ok) {
         char log[1024] = {};
         glGetShaderInfoLog(s.get(), sizeof log, nullptr, log);
-        return fail(std::string("window: the ") + what + " shader did not compile: " + log);
+        return core::fail(std::string("window: the ") + what + " shader did not compile: " + log);
     }
     return s;
 }
 
-Result<gl::Program> link(const std::string& vs, const std::string& fs, const char* what) {
+core::Result<gl::Program> link(const std::string& vs, const std::string& fs, const char* what) {
     auto v = compile(GL_VERTEX_SHADER, vs, what);
-    if (!v) return fail(v.error());
+    if (!v) return core::fail(v.error());
     auto f = compile(GL_FRAGMENT_SHADER, fs, what);
-    if (!f) return fail(f.error());
+    if (!f) return core::fail(f.error());
     gl::Program p(glCreateProgram());
     glAttachShader(p.get(), v->get());
     glAttachShader(p.get(), f->get());
@@ -155,7 +155,7 @@ Result<gl::Program> link(const std::string& vs, const std::string& fs, const cha
     if (!ok) {
         char log[1024] = {};
         glGetProgramInfoLog(p.get(), sizeof log, nullptr, log);
-        return fail(std::string("window: the ") + what + " program did not link: " + log);
+        return core::fail(std::string("window: the ") + what + " program did not link: " + log);
     }
     return p;
 }
@@ -189,7 +189,7 @@ struct WindowRenderer::Gpu {
     gl::Texture atlas;
     std::uint64_t atlasVersion = 0;
     Target main, eyes[2];
-    std::map<const Asset*, GpuMesh> meshes;
+    std::map<const core::Asset*, GpuMesh> meshes;
     std::map<const ParticleSystem*, ParticleState> particleStates;
     std::unique_ptr<Font> font;
     // The renderer's own generator: drawing never changes the game's random sequence.
@@ -197,7 +197,7 @@ struct WindowRenderer::Gpu {
     bool drewFrame = false;
 };
 
-WindowRenderer::WindowRenderer(World& world) : world_(world) {}
+WindowRenderer::WindowRenderer(core::World& world) : world_(world) {}
 
 WindowRenderer::~WindowRenderer() {
     close();
@@ -220,15 +220,15 @@ glm::ivec2 WindowRenderer::drawableSize() const {
     return {std::max(w, 1), std::max(h, 1)};
 }
 
-Result<void> WindowRenderer::open(const WindowOptions& options) {
-    if (sdl_) return fail("window: already open");
+core::Result<void> WindowRenderer::open(const WindowOptions& options) {
+    if (sdl_) return core::fail("window: already open");
     if (options.width < 1 || options.height < 1)
-        return fail("window: size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
-                    " is not at least 1x1");
-    auto attempt = [&]() -> Result<std::unique_ptr<Sdl>> {
+        return core::fail("window: size " + std::to_string(options.width) + "x" +
+                          std::to_string(options.height) + " is not at least 1x1");
+    auto attempt = [&]() -> core::Result<std::unique_ptr<Sdl>> {
         auto sdl = std::make_unique<Sdl>();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
-            return fail(std::string("window: no video driver: ") + SDL_GetError());
+            return core::fail(std::string("window: no video driver: ") + SDL_GetError());
         sdl->initialised = true;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -239,13 +239,14 @@ Result<void> WindowRenderer::open(const WindowOptions& options) {
         if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
         sdl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        options.width, options.height, flags);
-        if (!sdl->window) return fail(std::string("window: cannot open a window: ") + SDL_GetError());
+        if (!sdl->window) return core::fail(std::string("window: cannot open a window: ") + SDL_GetError());
         sdl->context = SDL_GL_CreateContext(sdl->window);
-        if (!sdl->context) return fail(std::string("window: no OpenGL 3.3 core context: ") + SDL_GetError());
+        if (!sdl->context)
+            return core::fail(std::string("window: no OpenGL 3.3 core context: ") + SDL_GetError());
         return sdl;
     };
     auto made = attempt();
-    if (!made) return fail(made.error());
+    if (!made) return core::fail(made.error());
     auto sdl = std::move(made).value();
     sdl->makeCurrent();
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
@@ -253,14 +254,14 @@ Result<void> WindowRenderer::open(const WindowOptions& options) {
     auto gpu = std::make_unique<Gpu>();
     const std::string version = "#version 330 core\n";
     auto lit = link(shaders::kLitVertex, version + shaders::kFog + shaders::kLitFragment, "lit");
-    if (!lit) return fail(lit.error());
+    if (!lit) return core::fail(lit.error());
     auto particles =
         link(shaders::kParticleVertex, version + shaders::kFog + shaders::kParticleFragment, "particle");
-    if (!particles) return fail(particles.error());
+    if (!particles) return core::fail(particles.error());
     auto ui = link(shaders::kUiVertex, shaders::kUiFragment, "ui");
-    if (!ui) return fail(ui.error());
+    if (!ui) return core::fail(ui.error());
     auto lens = link(shaders::kLensVertex, shaders::kLensFragment, "lens");
-    if (!lens) return fail(lens.error());
+    if (!lens) return core::fail(lens.error());
     gpu->lit = std::move(*lit);
     gpu->particles = std::move(*particles);
     gpu->ui = std::move(*ui);
@@ -315,7 +316,7 @@ Result<void> WindowRenderer::open(const WindowOptions& options) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    if (glGetError() != GL_NO_ERROR) return fail("window: setting up OpenGL objects failed");
+    if (glGetError() != GL_NO_ERROR) return core::fail("window: setting up OpenGL objects failed");
     options_ = options;
     sdl_ = std::move(sdl);
     gpu_ = std::move(gpu);
@@ -370,10 +371,10 @@ void WindowRenderer::beginFrame() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:
-            world_.service<Application>().quit();
+            world_.service<app::Application>().quit();
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) world_.service<Application>().quit();
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) world_.service<app::Application>().quit();
             break;
         case SDL_KEYDOWN:
             if (!e.key.repeat) input.pressKey(SDL_GetKeyName(e.key.keysym.sym));
@@ -438,8 +439,8 @@ void WindowRenderer::beginFrame() {
         input.setAxis("Mouse Y", axes.y);
         mouseAxisSent_ = axes;
     }
-    if (auto* app = world_.findService<Application>()) {
-        const bool locked = app->cursorLockState() == Application::CursorLock::Locked;
+    if (auto* app = world_.findService<app::Application>()) {
+        const bool locked = app->cursorLockState() == app::Application::CursorLock::Locked;
         if (locked != sdl_->relativeMouse) {
             SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
             sdl_->relativeMouse = locked;
@@ -451,7 +452,7 @@ void WindowRenderer::beginFrame() {
 
 namespace {
 
-Look lookOf(World& world, const Camera* camera) {
+Look lookOf(core::World& world, const Camera* camera) {
     Look look;
     if (camera) look.clear = camera->backgroundColor;
     if (const RenderSettings* s = RenderSettings::find(world)) {
@@ -493,8 +494,8 @@ View viewOf(const Camera& camera, const glm::quat& rotation, const glm::vec3& po
 
 // The rectangle of a UI element in its canvas's units: its own RectTransform's, else the
 // nearest ancestor's (the canvas's own at the top).
-ui::Rect elementRect(const SceneObject& o, const ui::Canvas& canvas, glm::vec2 screen) {
-    for (const SceneObject* p = &o; p; p = p->parent()) {
+ui::Rect elementRect(const core::SceneObject& o, const ui::Canvas& canvas, glm::vec2 screen) {
+    for (const core::SceneObject* p = &o; p; p = p->parent()) {
         if (p == &canvas.object()) return canvas.rootRect(screen);
         if (auto* rt = p->getComponent<ui::RectTransform>()) return rt->canvasRect(screen);
     }
@@ -578,9 +579,9 @@ void WindowRenderer::drawFrame() {
             GpuMesh gm;
             gm.source = r->mesh;
             const auto* mesh = dynamic_cast<const Mesh*>(r->mesh.get());
-            Result<MeshData> data =
+            core::Result<MeshData> data =
                 mesh ? mesh->build()
-                     : Result<MeshData>(fail("mesh '" + r->mesh->name + "' is not a mesh asset"));
+                     : core::Result<MeshData>(core::fail("mesh '" + r->mesh->name + "' is not a mesh asset"));
             if (!data) {
                 world_.log().warning("window: " + data.error() + "; it is not drawn");
                 gm.failed = true;
@@ -644,7 +645,7 @@ void WindowRenderer::drawFrame() {
         std::erase_if(st.items, [](const Particle& p) { return p.age >= p.life; });
         if (ps->isEmitting()) {
             st.carry += std::max(ps->emissionRate, 0.0f) * dt;
-            const Transform& tf = ps->object().transform();
+            const core::Transform& tf = ps->object().transform();
             std::uniform_real_distribution<float> unit(0.0f, 1.0f);
             const float cone = glm::radians(std::clamp(ps->coneAngle, 0.0f, 180.0f));
             while (st.carry >= 1.0f) {
@@ -684,7 +685,7 @@ void WindowRenderer::drawFrame() {
         const bool onScreen = canvas.renderMode == ui::RenderMode::ScreenSpace;
         const float pxPerUnit = onScreen ? std::max(canvas.scaleFactor, 1e-3f) : 1.0f;
         const glm::vec2 none(-1.0f);
-        canvas.object().forEachInTree([&](SceneObject& o) {
+        canvas.object().forEachInTree([&](core::SceneObject& o) {
             if (!o.activeInHierarchy()) return;
             const ui::Rect r = elementRect(o, canvas, screen);
             if (auto* img = o.getComponent<ui::Image>(); img && img->isActiveAndEnabled()) {
@@ -770,7 +771,7 @@ void WindowRenderer::drawFrame() {
         glUniform1i(loc(g.lit, "uLightCount"), static_cast<GLint>(lights.size()));
         for (std::size_t i = 0; i < lights.size(); ++i) {
             const Light& l = *lights[i];
-            const Transform& t = l.object().transform();
+            const core::Transform& t = l.object().transform();
             const std::string at = "[" + std::to_string(i) + "]";
             const glm::vec3 color = glm::vec3(l.color) * l.intensity;
             const float halfAngle = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
@@ -825,7 +826,7 @@ void WindowRenderer::drawFrame() {
         glDisable(GL_BLEND);
     };
 
-    const XrDevice* xr = world_.findService<XrDevice>();
+    const xr::XrDevice* xr = world_.findService<xr::XrDevice>();
     const bool stereo = xr && xr->stereoActive();
     if (!camera) {
         glBindFramebuffer(GL_FRAMEBUFFER, g.main.fbo.get());
@@ -833,9 +834,9 @@ void WindowRenderer::drawFrame() {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
-        const Transform& ct = camera->object().transform();
+        const core::Transform& ct = camera->object().transform();
         glm::quat rotation = ct.rotation();
-        if (stereo) rotation = rotation * Transform::fromEuler(xr->headPose());
+        if (stereo) rotation = rotation * core::Transform::fromEuler(xr->headPose());
         if (!stereo) {
             drawScene(viewOf(*camera, rotation, ct.position(), size), g.main);
         } else {
@@ -920,9 +921,9 @@ void WindowRenderer::render() {
 
 // ---- read-back and screenshots ---------------------------------------------------------------
 
-Result<Pixels> WindowRenderer::readPixels() {
-    if (!sdl_ || !gpu_) return fail("window: not open");
-    if (!gpu_->drewFrame) return fail("window: nothing drawn yet");
+core::Result<Pixels> WindowRenderer::readPixels() {
+    if (!sdl_ || !gpu_) return core::fail("window: not open");
+    if (!gpu_->drewFrame) return core::fail("window: nothing drawn yet");
     sdl_->makeCurrent();
     const Target& t = gpu_->main;
     Pixels p;
@@ -943,23 +944,23 @@ Result<Pixels> WindowRenderer::readPixels() {
     return p;
 }
 
-Result<void> WindowRenderer::takeScreenshot(const std::string& path) {
-    if (path.empty()) return fail("screenshot: no file name given");
+core::Result<void> WindowRenderer::takeScreenshot(const std::string& path) {
+    if (path.empty()) return core::fail("screenshot: no file name given");
     auto pixels = readPixels();
-    if (!pixels) return fail("screenshot '" + path + "': " + pixels.error());
+    if (!pixels) return core::fail("screenshot '" + path + "': " + pixels.error());
     // Written next to the target and renamed over it, so a failed write leaves no half file.
     const std::string temp = path + ".part";
     if (!stbi_write_png(temp.c_str(), pixels->width, pixels->height, 4, pixels->rgba.data(),
                         pixels->width * 4)) {
         std::error_code ec;
         std::filesystem::remove(temp, ec);
-        return fail("screenshot '" + path + "': cannot write the file");
+        return core::fail("screenshot '" + path + "': cannot write the file");
     }
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
     if (ec) {
         std::filesystem::remove(temp, ec);
-        return fail("screenshot '" + path + "': cannot write the file");
+        return core::fail("screenshot '" + path + "': cannot write the file");
     }
     return {};
 }
@@ -970,26 +971,26 @@ void WindowRenderer::scheduleScreenshot(double time, std::string path) {
 
 // ---- the app's entry points ---------------------------------------------------------------
 
-Result<void> enableWindow(World& world, const WindowOptions& options) {
+core::Result<void> enableWindow(core::World& world, const WindowOptions& options) {
     return world.service<WindowRenderer>().open(options);
 }
 
-void scheduleScreenshot(World& world, double time, std::string path) {
+void scheduleScreenshot(core::World& world, double time, std::string path) {
     world.service<WindowRenderer>().scheduleScreenshot(time, std::move(path));
 }
 
-Result<std::pair<double, std::string>> parseScreenshotOption(std::string_view value) {
+core::Result<std::pair<double, std::string>> parseScreenshotOption(std::string_view value) {
     const auto colon = value.find(':');
     if (colon == std::string_view::npos)
-        return fail("--screenshot '" + std::string(value) + "': expected TIME:FILE");
+        return core::fail("--screenshot '" + std::string(value) + "': expected TIME:FILE");
     const std::string timeText(value.substr(0, colon));
     std::string file(value.substr(colon + 1));
     double t = 0.0;
     const auto [end, ec] = std::from_chars(timeText.data(), timeText.data() + timeText.size(), t);
     if (ec != std::errc() || end != timeText.data() + timeText.size() || !std::isfinite(t) || t < 0.0)
-        return fail("--screenshot '" + std::string(value) +
-                    "': the time must be a number of seconds, 0 or more");
-    if (file.empty()) return fail("--screenshot '" + std::string(value) + "': no file name");
+        return core::fail("--screenshot '" + std::string(value) +
+                          "': the time must be a number of seconds, 0 or more");
+    if (file.empty()) return core::fail("--screenshot '" + std::string(value) + "': no file name");
     return std::make_pair(t, std::move(file));
 }
 

@@ -10,8 +10,8 @@
 // screenshot runs on build machines work; SDL also falls back to that driver by itself when no
 // display can be reached. Headless runs never create this service.
 
-#include "core/Result.hpp"
-#include "core/Service.hpp"
+#include "engine/core/Result.hpp"
+#include "engine/core/Service.hpp"
 
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -21,9 +21,11 @@
 #include <utility>
 #include <vector>
 
-namespace hm {
+namespace hm::core {
 class World;
-}
+} // namespace hm::core
+
+namespace hm::render {}
 
 namespace hm::render {
 
@@ -55,9 +57,9 @@ struct Pixels {
     glm::u8vec4 at(int x, int y) const;
 };
 
-class WindowRenderer : public Service {
+class WindowRenderer : public core::Service {
 public:
-    explicit WindowRenderer(World& world);
+    explicit WindowRenderer(core::World& world);
     ~WindowRenderer() override;
     WindowRenderer(const WindowRenderer&) = delete;
     WindowRenderer& operator=(const WindowRenderer&) = delete;
@@ -65,7 +67,7 @@ public:
     /// Opens the window and its GL context. Fails (and stays closed) naming what was missing:
     /// no video driver, no GL 3.3 context, a shader that did not compile. Opening an open
     /// window is refused.
-    Result<void> open(const WindowOptions& options);
+    core::Result<void> open(const WindowOptions& options);
     bool isOpen() const;
     /// Closes the window; the service stays (and draws nothing) until opened again.
     void close();
@@ -78,9 +80,9 @@ public:
     std::uint64_t framesDrawn() const { return frames_; }
 
     /// The last frame drawn. Fails when the window is closed or nothing was drawn yet.
-    Result<Pixels> readPixels();
+    core::Result<Pixels> readPixels();
     /// Writes the last frame drawn as a PNG file (written whole or not at all).
-    Result<void> takeScreenshot(const std::string& path);
+    core::Result<void> takeScreenshot(const std::string& path);
     /// Takes a screenshot into `path` in the first frame whose game time is at least `time`
     /// seconds. A failed write is logged as an error. [Limit: time >= 0]
     void scheduleScreenshot(double time, std::string path);
@@ -96,7 +98,7 @@ public:
 private:
     struct Gpu;
     struct Sdl;
-    World& world_;
+    core::World& world_;
     WindowOptions options_;
     std::unique_ptr<Sdl> sdl_; // window and context: outlives gpu_
     std::unique_ptr<Gpu> gpu_;
@@ -106,11 +108,11 @@ private:
 };
 
 /// Opens the game window for `world` (the `--window` option).
-Result<void> enableWindow(World& world, const WindowOptions& options = {});
+core::Result<void> enableWindow(core::World& world, const WindowOptions& options = {});
 /// Schedules a PNG screenshot at game time `time` seconds (the `--screenshot T:FILE` option). The
 /// window must be open by then; otherwise it is logged as skipped.
-void scheduleScreenshot(World& world, double time, std::string path);
+void scheduleScreenshot(core::World& world, double time, std::string path);
 /// Reads a `--screenshot` value "T:FILE" (T seconds of game time, >= 0; FILE not empty).
-Result<std::pair<double, std::string>> parseScreenshotOption(std::string_view value);
+core::Result<std::pair<double, std::string>> parseScreenshotOption(std::string_view value);
 
 } // namespace hm::render

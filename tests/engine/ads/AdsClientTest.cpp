@@ -2,10 +2,10 @@
 // latency counts game time, shown ads behave as the network is set up, nothing reaches a
 // destroyed banner or a freed owner.
 
-#include "ads/AdsClient.hpp"
+#include "engine/ads/AdsClient.hpp"
 
-#include "core/World.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ constexpr float kDt = 0.1f;
 using Lines = std::vector<std::string>;
 
 struct Fixture {
-    World world;
+    core::World world;
     AdsClient& ads = world.service<AdsClient>();
     Lines journal;
 
@@ -285,7 +285,7 @@ TEST(AdSize, SmartBannerHeightFollowsTheScreen) {
 TEST(AdsClient, HandlersOfAFreedOwnerDoNotRun) {
     Fixture f;
     auto ad = f.ads.createInterstitial("u");
-    auto owner = std::make_unique<Lifetime>();
+    auto owner = std::make_unique<core::Lifetime>();
     int ran = 0;
     ad.onAdLoaded().subscribe(*owner, [&](const AdObject&, const AdEventArgs&) { ++ran; });
     ad.loadAd({});
@@ -330,7 +330,7 @@ namespace {
 
 // Starts a load from inside its update and holds the frame until the network has called back
 // from its worker thread, so the callback lands while the main thread is mid-frame.
-class LoadInsideFrame : public Behaviour {
+class LoadInsideFrame : public core::Behaviour {
     HM_COMPONENT(LoadInsideFrame)
 public:
     std::vector<std::thread::id>* handlerThreads = nullptr;
@@ -368,7 +368,7 @@ const reflect::TypeInfo& LoadInsideFrame::staticType() {
 
 TEST(AdsClient, WorkerCallbacksDuringAFrameRunTheirHandlersOnTheMainThread) {
     Fixture f;
-    auto& scene = f.world.openScene(std::make_unique<Scene>("T"));
+    auto& scene = f.world.openScene(std::make_unique<core::Scene>("T"));
     auto& loader = scene.createObject("Loader").addComponent<LoadInsideFrame>();
     std::vector<std::thread::id> threads;
     bool raised = false, ranDuringFrame = false;

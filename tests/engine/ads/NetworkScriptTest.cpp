@@ -1,10 +1,10 @@
 // `--ads` scripts and the ads settings file: every setting lands where it should, and a bad
 // line or file is refused with a message naming it, changing nothing.
 
-#include "ads/NetworkScript.hpp"
+#include "engine/ads/NetworkScript.hpp"
 
-#include "ads/AdsClient.hpp"
-#include "core/World.hpp"
+#include "engine/ads/AdsClient.hpp"
+#include "engine/core/World.hpp"
 
 #include <cstdio>
 #include <fstream>
@@ -14,7 +14,7 @@ using namespace hm;
 using namespace hm::ads;
 
 TEST(NetworkScript, SettingsReachTheirFormats) {
-    World world;
+    core::World world;
     auto& net = world.service<AdsClient>().network();
     const char* script = R"(# comment line
 nofill
@@ -48,7 +48,7 @@ interstitial show-duration 2
 }
 
 TEST(NetworkScript, NextOutcomesAreUsedOnceInOrder) {
-    World world;
+    core::World world;
     auto& ads = world.service<AdsClient>();
     ASSERT_TRUE(
         applyNetworkScript(ads.network(), "rewarded next nofill Timeout\nrewarded next nofill\n", "s").ok());
@@ -80,7 +80,7 @@ TEST(NetworkScript, BadLinesAreRefusedWithTheirLineAndChangeNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        World world;
+        core::World world;
         auto& net = world.service<AdsClient>().network();
         auto r = applyNetworkScript(net, c.script, "s");
         ASSERT_FALSE(r.ok());
@@ -93,7 +93,7 @@ TEST(NetworkScript, BadLinesAreRefusedWithTheirLineAndChangeNothing) {
 }
 
 TEST(NetworkScript, AdsArgument) {
-    World world;
+    core::World world;
     auto& ads = world.service<AdsClient>();
     ASSERT_TRUE(configureSimulatedNetwork(ads, "nofill").ok());
     EXPECT_FALSE(ads.network().behaviour(AdFormat::Rewarded).fill);

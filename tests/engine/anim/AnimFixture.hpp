@@ -1,17 +1,18 @@
 #pragma once
 // A world with one animated object, clips built in code, and a receiver of clip events.
 
-#include "anim/Animator.hpp"
-#include "anim/ClipPlayer.hpp"
-#include "anim/Register.hpp"
-#include "core/World.hpp"
+#include "engine/anim/Animator.hpp"
+#include "engine/anim/ClipPlayer.hpp"
+#include "engine/anim/Register.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
 
 #include <gtest/gtest.h>
 
 namespace hm::anim::test {
 
 // Records the operations clip events call on it; `intensity` is animated by curves.
-class Receiver : public Behaviour {
+class Receiver : public core::Behaviour {
     HM_COMPONENT(Receiver)
 public:
     float intensity = 0.0f;
@@ -56,16 +57,16 @@ inline std::shared_ptr<AnimationClip> makeClip(std::string name, float length, W
 constexpr float kDt = 0.0625f;
 
 struct AnimWorld : ::testing::Test {
-    World world;
-    Scene* scene = nullptr;
-    SceneObject* obj = nullptr;
+    core::World world;
+    core::Scene* scene = nullptr;
+    core::SceneObject* obj = nullptr;
     Receiver* receiver = nullptr;
 
     AnimWorld() {
         registerTypes(world.types());
         world.types().add<Receiver>();
         world.log().capture();
-        scene = &world.openScene(std::make_unique<Scene>("T"));
+        scene = &world.openScene(std::make_unique<core::Scene>("T"));
         obj = &scene->createObject("Zombie");
         receiver = &obj->addComponent<Receiver>();
     }

@@ -1,6 +1,6 @@
 // Animators: parameters, transitions on conditions and exit times, play by name, clip events.
 
-#include "AnimFixture.hpp"
+#include "tests/engine/anim/AnimFixture.hpp"
 
 using namespace hm;
 using namespace hm::anim;
@@ -183,9 +183,9 @@ TEST_F(AnimatorTest, OperationsAreBoundByName) {
 }
 
 TEST(AnimatorWithoutController, IsInertAndSafe) {
-    World world;
+    core::World world;
     world.log().capture();
-    auto& scene = world.openScene(std::make_unique<Scene>("T"));
+    auto& scene = world.openScene(std::make_unique<core::Scene>("T"));
     auto& a = scene.createObject("A").addComponent<Animator>();
     world.run(3, kDt);
     EXPECT_EQ(a.currentState(), "");

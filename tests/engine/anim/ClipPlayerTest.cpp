@@ -1,7 +1,7 @@
 // Clip players: cross-fades, blends, wrap modes, backwards play, events, curves, mixing.
 
-#include "AnimFixture.hpp"
-#include "anim/AnimationSystem.hpp"
+#include "engine/anim/AnimationSystem.hpp"
+#include "tests/engine/anim/AnimFixture.hpp"
 
 using namespace hm;
 using namespace hm::anim;
@@ -213,7 +213,7 @@ TEST_F(ClipPlayerTest, MixingTransformsRestrictTheBonesAClipDrives) {
 
     struct Case {
         const char* clip;
-        SceneObject* bone;
+        core::SceneObject* bone;
         bool affected;
     } cases[] = {{"Hit", &spine, true}, {"Hit", &hand, true},   {"Hit", &leg, false},   {"Hit", obj, false},
                  {"Walk", &arm, true},  {"Walk", &hand, false}, {"Walk", &spine, false}};

@@ -1,10 +1,10 @@
 // Clips, controllers, clip players, animators and audio sources declared in a scene file.
 
-#include "AnimFixture.hpp"
-#include "audio/AudioMixer.hpp"
-#include "audio/AudioSource.hpp"
-#include "audio/Register.hpp"
-#include "scene/SceneLoader.hpp"
+#include "engine/audio/AudioMixer.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/audio/Register.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "tests/engine/anim/AnimFixture.hpp"
 
 using namespace hm;
 using namespace hm::anim;
@@ -43,7 +43,7 @@ constexpr const char* kScene = R"({
 })";
 
 struct SceneFileTest : ::testing::Test {
-    World world;
+    core::World world;
     SceneFileTest() {
         registerTypes(world.types());
         audio::registerTypes(world.types());

@@ -1,6 +1,6 @@
-#include "app/Application.hpp"
+#include "engine/app/Application.hpp"
 
-#include "core/World.hpp"
+#include "engine/core/World.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,8 +27,8 @@ private:
 };
 
 TEST(Application, VersionDefaultsToTheProjectVersion) {
-    World world;
-    auto& app = world.service<Application>();
+    core::World world;
+    auto& app = world.service<app::Application>();
     EXPECT_EQ(app.version(), "1.4");
     app.setVersion("1.5");
     EXPECT_EQ(app.version(), "1.5");
@@ -44,13 +44,13 @@ class ApplicationQuality : public ::testing::TestWithParam<QualityCase> {};
 
 TEST_P(ApplicationQuality, LevelsClampAndApplyTheirShadowDistance) {
     const auto& c = GetParam();
-    World world;
+    core::World world;
     world.log().capture();
-    auto& app = world.service<Application>();
+    auto& app = world.service<app::Application>();
     app.setQualityLevel(c.set);
     EXPECT_EQ(app.qualityLevel(), c.expect);
     EXPECT_EQ(world.log().lines().size(), c.warns ? 1u : 0u);
-    Application fresh(world);
+    app::Application fresh(world);
     fresh.setQualityLevel(c.expect);
     EXPECT_EQ(app.shadowDistance(), fresh.shadowDistance());
     EXPECT_GT(app.shadowDistance(), 0.0f);
@@ -62,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, ApplicationQuality,
                                            QualityCase{-1, 0, true}));
 
 TEST(Application, StartsAtTheHighestOfSixLevels) {
-    World world;
-    auto& app = world.service<Application>();
-    EXPECT_EQ(Application::qualityNames().size(), 6u);
+    core::World world;
+    auto& app = world.service<app::Application>();
+    EXPECT_EQ(app::Application::qualityNames().size(), 6u);
     EXPECT_EQ(app.qualityLevel(), 5);
     app.setQualityLevel(0);
     const float low = app.shadowDistance();
@@ -75,8 +75,8 @@ TEST(Application, StartsAtTheHighestOfSixLevels) {
 }
 
 TEST(Application, OpenUrlOnlyRecordsAndQuitOnlyFlags) {
-    World world;
-    auto& app = world.service<Application>();
+    core::World world;
+    auto& app = world.service<app::Application>();
     app.openURL("https://example.invalid/privacy/privacy_policy.html");
     app.openURL("https://example.invalid/privacy/privacy_policy.html");
     EXPECT_EQ(app.openedUrls().size(), 2u);
@@ -95,18 +95,18 @@ TEST(Application, DeviceIdentifierIsStablePerDataFolder) {
     TempDir dir, other;
     std::string first;
     {
-        World world;
-        auto& app = world.service<Application>();
+        core::World world;
+        auto& app = world.service<app::Application>();
         ASSERT_TRUE(app.setDataDirectory(dir.path()).ok());
         first = app.deviceUniqueIdentifier();
     }
     EXPECT_EQ(first.size(), 32u);
-    World world;
-    auto& app = world.service<Application>();
+    core::World world;
+    auto& app = world.service<app::Application>();
     ASSERT_TRUE(app.setDataDirectory(dir.path()).ok());
     EXPECT_EQ(app.deviceUniqueIdentifier(), first) << "the next run reads the same identifier";
-    World world2;
-    auto& app2 = world2.service<Application>();
+    core::World world2;
+    auto& app2 = world2.service<app::Application>();
     ASSERT_TRUE(app2.setDataDirectory(other.path()).ok());
     EXPECT_NE(app2.deviceUniqueIdentifier(), first);
 }
@@ -114,8 +114,8 @@ TEST(Application, DeviceIdentifierIsStablePerDataFolder) {
 TEST(Application, ACorruptIdentifierFileIsReplacedWhole) {
     TempDir dir;
     std::ofstream(dir.path() + "/device-id") << "not-an-id\n";
-    World world;
-    auto& app = world.service<Application>();
+    core::World world;
+    auto& app = world.service<app::Application>();
     ASSERT_TRUE(app.setDataDirectory(dir.path()).ok());
     const std::string id = app.deviceUniqueIdentifier();
     EXPECT_EQ(id.size(), 32u);
@@ -128,11 +128,11 @@ TEST(Application, ACorruptIdentifierFileIsReplacedWhole) {
 }
 
 TEST(Application, CursorLockState) {
-    World world;
-    auto& app = world.service<Application>();
-    EXPECT_EQ(app.cursorLockState(), Application::CursorLock::None);
-    app.setCursorLockState(Application::CursorLock::Locked);
-    EXPECT_EQ(app.cursorLockState(), Application::CursorLock::Locked);
+    core::World world;
+    auto& app = world.service<app::Application>();
+    EXPECT_EQ(app.cursorLockState(), app::Application::CursorLock::None);
+    app.setCursorLockState(app::Application::CursorLock::Locked);
+    EXPECT_EQ(app.cursorLockState(), app::Application::CursorLock::Locked);
 }
 
 } // namespace

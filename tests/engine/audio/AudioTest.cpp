@@ -1,9 +1,9 @@
 // Audio sources and the recording mixer: plays, one-shots, pauses, stops and clips that end.
 
-#include "audio/AudioMixer.hpp"
-#include "audio/AudioSource.hpp"
-#include "audio/Register.hpp"
-#include "core/World.hpp"
+#include "engine/audio/AudioMixer.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/audio/Register.hpp"
+#include "engine/core/World.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +22,16 @@ std::shared_ptr<AudioClip> makeClip(std::string name, float length) {
 }
 
 struct AudioTest : ::testing::Test {
-    World world;
-    Scene* scene = nullptr;
-    SceneObject* obj = nullptr;
+    core::World world;
+    core::Scene* scene = nullptr;
+    core::SceneObject* obj = nullptr;
     AudioSource* source = nullptr;
     AudioMixer* mixer = nullptr;
 
     AudioTest() {
         registerTypes(world.types());
         world.log().capture();
-        scene = &world.openScene(std::make_unique<Scene>("T"));
+        scene = &world.openScene(std::make_unique<core::Scene>("T"));
         obj = &scene->createObject("Zombie");
         source = &obj->addComponent<AudioSource>();
         mixer = &world.service<AudioMixer>();

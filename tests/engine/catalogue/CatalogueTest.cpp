@@ -1,13 +1,13 @@
-#include "catalogue/Catalogue.hpp"
+#include "engine/catalogue/Catalogue.hpp"
 
-#include "../web/TestServers.hpp"
-#include "catalogue/Register.hpp"
-#include "core/Behaviour.hpp"
-#include "reflect/TypeInfo.hpp"
-#include "scene/SceneLoader.hpp"
-#include "web/AssetBundle.hpp"
-#include "web/Files.hpp"
-#include "web/Sha256.hpp"
+#include "engine/catalogue/Register.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "engine/web/AssetBundle.hpp"
+#include "engine/web/Files.hpp"
+#include "engine/web/Sha256.hpp"
+#include "tests/engine/web/TestServers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 using namespace hm::test;
 
 // A scene-file component holding a catalogue reference, as the game's loaders do.
-class LevelLink : public Behaviour {
+class LevelLink : public core::Behaviour {
     HM_COMPONENT(LevelLink)
 public:
     std::shared_ptr<CatalogueReference> _scene;
@@ -72,8 +72,8 @@ protected:
         world = makeWorld();
     }
 
-    std::unique_ptr<World> makeWorld(const std::string& url = {}) {
-        auto w = std::make_unique<World>();
+    std::unique_ptr<core::World> makeWorld(const std::string& url = {}) {
+        auto w = std::make_unique<core::World>();
         registerTypes(w->types());
         w->types().add<LevelLink>();
         w->setSceneFactory(std::make_unique<scene::JsonSceneFactory>());
@@ -85,7 +85,7 @@ protected:
     Catalogue& cat() { return world->service<Catalogue>(); }
     fs::path cache() const { return dir / "cache"; }
 
-    template <class H> void finish(const H& h, World* w = nullptr) {
+    template <class H> void finish(const H& h, core::World* w = nullptr) {
         ASSERT_TRUE(pumpUntil(w ? *w : *world, [&] { return h.isDone(); }));
     }
     int bundleRequests() const {
@@ -119,7 +119,7 @@ protected:
     TempDir dir;
     Content content;
     std::unique_ptr<Nginx> server;
-    std::unique_ptr<World> world;
+    std::unique_ptr<core::World> world;
 };
 
 TEST(CatalogueData, RejectsInvalidCataloguesNamingFilePathAndReason) {
@@ -192,7 +192,7 @@ TEST_F(CatalogueTest, DownloadsTheLabelWithProgressThenServesItFromTheCache) {
     const std::int64_t expected = content.bundle("Level1").size + content.bundle("Level2").size;
     auto size = cat().getDownloadSize("Scenes");
     finish(size);
-    ASSERT_EQ(size.status(), OperationStatus::Succeeded) << size.error();
+    ASSERT_EQ(size.status(), core::OperationStatus::Succeeded) << size.error();
     EXPECT_EQ(size.result(), expected);
 
     cat().setMaxBytesPerSecond(4 << 20);
@@ -207,7 +207,7 @@ TEST_F(CatalogueTest, DownloadsTheLabelWithProgressThenServesItFromTheCache) {
         seen.push_back(download.downloadPercent());
         return download.isDone();
     }));
-    ASSERT_EQ(download.status(), OperationStatus::Succeeded) << download.error();
+    ASSERT_EQ(download.status(), core::OperationStatus::Succeeded) << download.error();
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](float p) { return p > 0.0f && p < 1.0f; }));
@@ -230,7 +230,7 @@ TEST_F(CatalogueTest, DownloadsTheLabelWithProgressThenServesItFromTheCache) {
     EXPECT_EQ(size2.result(), 0);
     auto download2 = next->service<Catalogue>().downloadDependencies("Scenes");
     finish(download2, next.get());
-    EXPECT_EQ(download2.status(), OperationStatus::Succeeded);
+    EXPECT_EQ(download2.status(), core::OperationStatus::Succeeded);
     EXPECT_EQ(download2.downloadPercent(), 1.0f);
     EXPECT_EQ(bundleRequests(), requests);
 
@@ -246,7 +246,7 @@ TEST_F(CatalogueTest, DownloadsTheLabelWithProgressThenServesItFromTheCache) {
 TEST_F(CatalogueTest, ContentChangedOnTheServerIsDownloadedAgain) {
     auto first = cat().downloadDependencies("Level1");
     finish(first);
-    ASSERT_EQ(first.status(), OperationStatus::Succeeded) << first.error();
+    ASSERT_EQ(first.status(), core::OperationStatus::Succeeded) << first.error();
     const std::string oldSha = content.bundle("Level1").sha256;
 
     content.addScene("Level1", {"Scenes"}, 0, "v2"); // new bytes, new hash, new catalogue
@@ -256,64 +256,64 @@ TEST_F(CatalogueTest, ContentChangedOnTheServerIsDownloadedAgain) {
     EXPECT_EQ(size.result(), content.bundle("Level1").size);
     auto load = next->service<Catalogue>().loadScene("Level1");
     finish(load, next.get());
-    ASSERT_EQ(load.status(), OperationStatus::Succeeded) << load.error();
+    ASSERT_EQ(load.status(), core::OperationStatus::Succeeded) << load.error();
     EXPECT_NE(next->find("Level1Markerv2"), nullptr);
     EXPECT_FALSE(fs::exists(cache() / "bundles" / (oldSha + "_Level1.bundle")));
     expectCacheHoldsOnlyVerifiedBundles();
 }
 
 TEST_F(CatalogueTest, LoadsScenesSingleAdditiveAndOnActivation) {
-    world->openScene(std::make_unique<Scene>("Start"));
-    auto lobby = cat().loadScene("Lobby", LoadMode::Additive);
+    world->openScene(std::make_unique<core::Scene>("Start"));
+    auto lobby = cat().loadScene("Lobby", core::LoadMode::Additive);
     finish(lobby);
-    ASSERT_EQ(lobby.status(), OperationStatus::Succeeded) << lobby.error();
+    ASSERT_EQ(lobby.status(), core::OperationStatus::Succeeded) << lobby.error();
     EXPECT_EQ(lobby.result().name, "Lobby");
     EXPECT_NE(lobby.result().scene(), nullptr);
     EXPECT_NE(world->findScene("Start"), nullptr);
     EXPECT_NE(world->find("LobbyMarker"), nullptr);
 
     // Loaded but not activated: the scene opens only when asked.
-    auto held = cat().loadScene("Level2", LoadMode::Single, false);
+    auto held = cat().loadScene("Level2", core::LoadMode::Single, false);
     finish(held);
-    ASSERT_EQ(held.status(), OperationStatus::Succeeded) << held.error();
+    ASSERT_EQ(held.status(), core::OperationStatus::Succeeded) << held.error();
     EXPECT_EQ(world->findScene("Level2"), nullptr);
-    AsyncOperation activation = held.result().activateAsync();
+    core::AsyncOperation activation = held.result().activateAsync();
     ASSERT_TRUE(pumpUntil(*world, [&] { return activation.isDone(); }));
-    EXPECT_EQ(activation.status(), OperationStatus::Succeeded);
+    EXPECT_EQ(activation.status(), core::OperationStatus::Succeeded);
     EXPECT_NE(world->findScene("Level2"), nullptr);
     EXPECT_EQ(world->findScene("Start"), nullptr); // single mode replaced everything
     EXPECT_EQ(world->findScene("Lobby"), nullptr);
 
     // An additive scene unloads through its handle.
-    auto level1 = cat().loadScene("Level1", LoadMode::Additive);
+    auto level1 = cat().loadScene("Level1", core::LoadMode::Additive);
     finish(level1);
     auto unload = cat().unloadScene(level1);
     finish(unload);
-    EXPECT_EQ(unload.status(), OperationStatus::Succeeded) << unload.error();
+    EXPECT_EQ(unload.status(), core::OperationStatus::Succeeded) << unload.error();
     EXPECT_TRUE(unload.isReleased());
     EXPECT_EQ(world->findScene("Level1"), nullptr);
     EXPECT_NE(world->findScene("Level2"), nullptr);
 
     auto again = cat().unloadScene(level1);
     EXPECT_TRUE(again.isDone());
-    EXPECT_EQ(again.status(), OperationStatus::Failed);
+    EXPECT_EQ(again.status(), core::OperationStatus::Failed);
     auto unknown = cat().loadScene("NoSuchLevel");
     finish(unknown);
-    EXPECT_EQ(unknown.status(), OperationStatus::Failed);
+    EXPECT_EQ(unknown.status(), core::OperationStatus::Failed);
     EXPECT_NE(unknown.error().find("NoSuchLevel"), std::string::npos);
 }
 
 // Waits for a catalogue scene load from a routine, as the loading screens do.
-class Loader : public Behaviour {
+class Loader : public core::Behaviour {
     HM_COMPONENT(Loader)
 public:
     std::shared_ptr<CatalogueReference> target;
     int resumedInFrame = -1;
     SceneHandle handle;
     void onStart() override { startRoutine(run()); }
-    Routine run() {
-        handle = world().service<Catalogue>().loadScene(*target, LoadMode::Additive);
-        co_await waitFor(handle);
+    core::Routine run() {
+        handle = world().service<Catalogue>().loadScene(*target, core::LoadMode::Additive);
+        co_await core::waitFor(handle);
         resumedInFrame = static_cast<int>(world().time().frameCount);
     }
 };
@@ -331,11 +331,11 @@ TEST_F(CatalogueTest, SceneFileReferencesLoadFromARoutine) {
     ASSERT_TRUE(link->_scene);
     EXPECT_EQ(link->_scene->key(), "Level1");
 
-    SceneObject& holder = opened.value()->createObject("Holder");
+    core::SceneObject& holder = opened.value()->createObject("Holder");
     auto& loader = holder.addComponent<Loader>();
     loader.target = link->_scene;
     ASSERT_TRUE(pumpUntil(*world, [&] { return loader.resumedInFrame >= 0; }));
-    EXPECT_EQ(loader.handle.status(), OperationStatus::Succeeded) << loader.handle.error();
+    EXPECT_EQ(loader.handle.status(), core::OperationStatus::Succeeded) << loader.handle.error();
     EXPECT_NE(world->find("Level1Marker"), nullptr);
 }
 
@@ -343,7 +343,7 @@ TEST_F(CatalogueTest, AFileLoadPathWorksWithNoServer) {
     auto w = makeWorld("file://" + content.root.string());
     auto load = w->service<Catalogue>().loadScene("Level2");
     finish(load, w.get());
-    ASSERT_EQ(load.status(), OperationStatus::Succeeded) << load.error();
+    ASSERT_EQ(load.status(), core::OperationStatus::Succeeded) << load.error();
     EXPECT_NE(w->find("Level2Marker"), nullptr);
     EXPECT_EQ(bundleRequests(), 0);
     expectCacheHoldsOnlyVerifiedBundles();
@@ -385,7 +385,7 @@ TEST_F(CatalogueTest, FailedDownloadsLeaveNoBundleInTheCache) {
         auto w = makeWorld();
         auto download = w->service<Catalogue>().downloadDependencies("Level2");
         finish(download, w.get());
-        EXPECT_EQ(download.status(), OperationStatus::Failed);
+        EXPECT_EQ(download.status(), core::OperationStatus::Failed);
         EXPECT_NE(download.error().find(c.error), std::string::npos) << download.error();
         EXPECT_EQ(cachedBundleCount(), 0u);
         if (!c.partialMayStay) {
@@ -395,7 +395,7 @@ TEST_F(CatalogueTest, FailedDownloadsLeaveNoBundleInTheCache) {
         writeAll(content.root / content.bundle("Level2").file, good);
         auto retry = w->service<Catalogue>().downloadDependencies("Level2");
         finish(retry, w.get());
-        EXPECT_EQ(retry.status(), OperationStatus::Succeeded) << retry.error();
+        EXPECT_EQ(retry.status(), core::OperationStatus::Succeeded) << retry.error();
         expectCacheHoldsOnlyVerifiedBundles();
         auto cleared = w->service<Catalogue>().clearDependencyCache("Level2");
         finish(cleared, w.get());
@@ -426,7 +426,7 @@ TEST_F(CatalogueTest, ATornCachedBundleIsFetchedAgainBeforeItLoads) {
         auto first = makeWorld();
         auto download = first->service<Catalogue>().downloadDependencies("Level2");
         finish(download, first.get());
-        ASSERT_EQ(download.status(), OperationStatus::Succeeded) << download.error();
+        ASSERT_EQ(download.status(), core::OperationStatus::Succeeded) << download.error();
         const fs::path stored = first->service<Catalogue>().cachedPath(content.bundle("Level2"));
         writeAll(stored, c.tear(readAll(stored)));
         first.reset();
@@ -436,7 +436,7 @@ TEST_F(CatalogueTest, ATornCachedBundleIsFetchedAgainBeforeItLoads) {
         w->log().capture();
         auto load = w->service<Catalogue>().loadScene("Level2");
         finish(load, w.get());
-        ASSERT_EQ(load.status(), OperationStatus::Succeeded) << load.error();
+        ASSERT_EQ(load.status(), core::OperationStatus::Succeeded) << load.error();
         EXPECT_NE(w->find("Level2Marker"), nullptr);
         EXPECT_EQ(bundleRequests(), before + 1);
         EXPECT_TRUE(readAll(stored) == content.bytesOf("Level2"));
@@ -467,7 +467,7 @@ TEST_F(CatalogueTest, ABadPartialDownloadIsFetchedWholeOnceMore) {
         const std::string before = server->accessLog();
         auto download = w->service<Catalogue>().downloadDependencies("Level2");
         finish(download, w.get());
-        ASSERT_EQ(download.status(), OperationStatus::Succeeded) << download.error();
+        ASSERT_EQ(download.status(), core::OperationStatus::Succeeded) << download.error();
         const std::string log = server->accessLog().substr(before.size());
         if (c.firstRequest) {
             EXPECT_NE(log.find(c.firstRequest), std::string::npos) << log;
@@ -492,7 +492,7 @@ TEST_F(CatalogueTest, UnreachableServerFailsEveryOperation) {
     for (const std::string* error : {&size.error(), &download.error(), &load.error()})
         EXPECT_NE(error->find("couldn't be loaded"), std::string::npos) << *error;
     EXPECT_TRUE(size.isDone() && download.isDone());
-    EXPECT_EQ(size.status(), OperationStatus::Failed);
+    EXPECT_EQ(size.status(), core::OperationStatus::Failed);
     EXPECT_EQ(cachedBundleCount(), 0u);
 }
 
@@ -507,7 +507,7 @@ TEST_F(CatalogueTest, AnInterruptedDownloadResumesWithTheMissingBytesOnly) {
     ASSERT_FALSE(download.isDone());
     server->kill(); // the server dies mid-download
     finish(download, w.get());
-    EXPECT_EQ(download.status(), OperationStatus::Failed);
+    EXPECT_EQ(download.status(), core::OperationStatus::Failed);
     EXPECT_EQ(cachedBundleCount(), 0u);
     const std::int64_t have = static_cast<std::int64_t>(fs::file_size(c.partialPath(big)));
     ASSERT_GT(have, 0);
@@ -524,7 +524,7 @@ TEST_F(CatalogueTest, AnInterruptedDownloadResumesWithTheMissingBytesOnly) {
 
     auto resumed = c.downloadDependencies("Big");
     finish(resumed, w.get());
-    ASSERT_EQ(resumed.status(), OperationStatus::Succeeded) << resumed.error();
+    ASSERT_EQ(resumed.status(), core::OperationStatus::Succeeded) << resumed.error();
     EXPECT_EQ(resumed.downloadStatus().totalBytes, big.size - have);
     const std::string log = restarted.accessLog();
     EXPECT_NE(log.find("GET /Big.bundle 206 range=bytes=" + std::to_string(have) +
@@ -544,7 +544,7 @@ TEST_F(CatalogueTest, ACatalogueThatPointsOutsideTheCacheIsRejected) {
     writeAll(content.root / "escape.bundle", content.bytesOf("Level1"));
     auto download = cat().downloadDependencies("Scenes");
     finish(download);
-    EXPECT_EQ(download.status(), OperationStatus::Failed);
+    EXPECT_EQ(download.status(), core::OperationStatus::Failed);
     EXPECT_NE(download.error().find(
                   "catalogue.json: /bundles/0/file: '../../escape.bundle' is not a plain file name"),
               std::string::npos)

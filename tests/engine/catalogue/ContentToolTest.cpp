@@ -1,10 +1,10 @@
-#include "../web/TestServers.hpp"
-#include "catalogue/Catalogue.hpp"
-#include "catalogue/Register.hpp"
-#include "scene/SceneLoader.hpp"
-#include "web/AssetBundle.hpp"
-#include "web/Sha256.hpp"
-#include "web/Transfer.hpp"
+#include "engine/catalogue/Catalogue.hpp"
+#include "engine/catalogue/Register.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "engine/web/AssetBundle.hpp"
+#include "engine/web/Sha256.hpp"
+#include "engine/web/Transfer.hpp"
+#include "tests/engine/web/TestServers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST(ContentTool, PacksLevelScenesOnlyAndServesThemWithRanges) {
 
     HmServe serve(dir / "out", dir / "serve");
     ASSERT_TRUE(serve.ready()) << serve.log();
-    World world;
+    core::World world;
     registerTypes(world.types());
     world.setSceneFactory(std::make_unique<scene::JsonSceneFactory>());
     auto& c = world.service<Catalogue>();
@@ -52,7 +52,7 @@ TEST(ContentTool, PacksLevelScenesOnlyAndServesThemWithRanges) {
     c.setLoadPath(serve.url());
     auto load = c.loadScene(entry.address);
     ASSERT_TRUE(pumpUntil(world, [&] { return load.isDone(); }));
-    ASSERT_EQ(load.status(), OperationStatus::Succeeded) << load.error();
+    ASSERT_EQ(load.status(), core::OperationStatus::Succeeded) << load.error();
     EXPECT_NE(world.find("Level1Marker"), nullptr);
 
     // A partial download resumes against our server too.

@@ -1,6 +1,6 @@
 // Pins the frame order and the lifecycle hooks every game component relies on.
 
-#include "Spy.hpp"
+#include "tests/engine/core/Spy.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@ namespace {
 
 struct Fixture {
     std::vector<std::string> journal; // outlives the world: closing it still records hooks
-    World world;
-    Scene* scene = nullptr;
+    core::World world;
+    core::Scene* scene = nullptr;
 
-    Fixture() { scene = &world.openScene(std::make_unique<Scene>("Test")); }
+    Fixture() { scene = &world.openScene(std::make_unique<core::Scene>("Test")); }
 
-    Spy& spyOn(SceneObject& o, std::string label) {
+    Spy& spyOn(core::SceneObject& o, std::string label) {
         auto s = std::make_unique<Spy>();
         s->label = std::move(label);
         s->journal = &journal;
@@ -103,8 +103,8 @@ TEST(Lifecycle, DestroyTakesEffectAtEndOfFrame) {
     Fixture f;
     auto& o = f.scene->createObject("A");
     auto& s = f.spyOn(o, "a");
-    Ref<SceneObject> ref(o);
-    Ref<Spy> spyRef(s);
+    core::Ref<core::SceneObject> ref(o);
+    core::Ref<Spy> spyRef(s);
     f.world.step(0.0f);
     f.take();
     f.world.destroy(o);
@@ -118,7 +118,7 @@ TEST(Lifecycle, DestroyTakesEffectAtEndOfFrame) {
 TEST(Lifecycle, DelayedDestroyWaitsGameTime) {
     Fixture f;
     auto& o = f.scene->createObject("A");
-    Ref<SceneObject> ref(o);
+    core::Ref<core::SceneObject> ref(o);
     f.world.destroy(o, 5.0f);
     for (int i = 0; i < 299; ++i)
         f.world.step(1 / 60.0f);
@@ -129,12 +129,12 @@ TEST(Lifecycle, DelayedDestroyWaitsGameTime) {
 
 TEST(Lifecycle, PhysicsStepsFollowTheFixedStep) {
     std::vector<std::string> journal;
-    World world(World::Settings{.seed = 1, .fixedDeltaTime = 0.02f});
-    auto& scene = world.openScene(std::make_unique<Scene>("T"));
+    core::World world(core::World::Settings{.seed = 1, .fixedDeltaTime = 0.02f});
+    auto& scene = world.openScene(std::make_unique<core::Scene>("T"));
     auto& o = scene.createObject("A");
     auto spy = std::make_unique<Spy>();
     spy->journal = &journal;
-    spy->setHooks(Behaviour::PhysicsStep);
+    spy->setHooks(core::Behaviour::PhysicsStep);
     o.addComponent(std::move(spy));
     int total = 0;
     for (int i = 0; i < 60; ++i) {
@@ -151,7 +151,7 @@ TEST(Lifecycle, StartRunsForObjectActivatedDuringUpdateInNextFrame) {
     later.setActive(false);
     f.spyOn(later, "l");
     struct Activator : Spy {
-        SceneObject* target = nullptr;
+        core::SceneObject* target = nullptr;
         void onUpdate() override {
             if (target) target->setActive(true);
             target = nullptr;

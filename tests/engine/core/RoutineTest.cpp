@@ -1,6 +1,7 @@
 // Routines: when they resume, and what stops them.
 
-#include "Spy.hpp"
+#include "engine/core/Reflection.hpp"
+#include "tests/engine/core/Spy.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,32 +9,32 @@ using namespace hm;
 
 namespace {
 
-class Counter : public Behaviour {
+class Counter : public core::Behaviour {
     HM_COMPONENT(Counter)
 public:
     std::vector<std::string> steps;
     bool flag = false;
 
-    Routine frames() {
+    core::Routine frames() {
         steps.push_back("f0");
-        co_await waitFrame();
+        co_await core::waitFrame();
         steps.push_back("f1");
-        co_await waitFrame();
+        co_await core::waitFrame();
         steps.push_back("f2");
     }
-    Routine seconds() {
+    core::Routine seconds() {
         steps.push_back("s0@" + std::to_string(world().time().frameCount));
-        co_await waitSeconds(1.0f);
+        co_await core::waitSeconds(1.0f);
         steps.push_back("s1@" + std::to_string(world().time().frameCount));
     }
-    Routine until() {
-        co_await waitUntil([this] { return flag; });
+    core::Routine until() {
+        co_await core::waitUntil([this] { return flag; });
         steps.push_back("flag@" + std::to_string(world().time().frameCount));
     }
-    Routine forever() {
+    core::Routine forever() {
         for (;;) {
             steps.push_back("tick");
-            co_await waitFrame();
+            co_await core::waitFrame();
         }
     }
 };
@@ -44,11 +45,11 @@ const reflect::TypeInfo& Counter::staticType() {
 }
 
 struct Fixture {
-    World world;
+    core::World world;
     Counter* c = nullptr;
-    SceneObject* o = nullptr;
+    core::SceneObject* o = nullptr;
     Fixture() {
-        auto& s = world.openScene(std::make_unique<Scene>("T"));
+        auto& s = world.openScene(std::make_unique<core::Scene>("T"));
         o = &s.createObject("O");
         c = &o->addComponent<Counter>();
     }
@@ -99,11 +100,11 @@ TEST(Routine, WaitUntilChecksEveryFrame) {
 
 TEST(Routine, WaitForOperation) {
     Fixture f;
-    AsyncOperation op;
+    core::AsyncOperation op;
     struct Waiter : Counter {
-        AsyncOperation op;
-        Routine wait() {
-            co_await waitFor(op);
+        core::AsyncOperation op;
+        core::Routine wait() {
+            co_await core::waitFor(op);
             steps.push_back("done");
         }
     };
@@ -138,7 +139,7 @@ TEST(Routine, StopsOnDeactivateAndDestroyButNotOnDisable) {
     };
     for (const auto& tc : cases) {
         Fixture f;
-        const Ref<Counter> counter(f.c);
+        const core::Ref<Counter> counter(f.c);
         f.c->startRoutine(f.c->forever());
         f.world.step(0.1f);
         tc.act(f);
@@ -170,12 +171,12 @@ TEST(Routine, RefusedOnInactiveObject) {
 TEST(Routine, StoppingItselfFromInsideIsSafe) {
     Fixture f;
     struct SelfStopper : Counter {
-        Routine run() {
+        core::Routine run() {
             steps.push_back("a");
-            co_await waitFrame();
+            co_await core::waitFrame();
             object().setActive(false); // stops this very routine
             steps.push_back("b");
-            co_await waitFrame();
+            co_await core::waitFrame();
             steps.push_back("never");
         }
     };

@@ -1,15 +1,15 @@
 #pragma once
 // A behaviour that records every hook it receives, for pinning the frame order.
 
-#include "core/World.hpp"
-#include "reflect/TypeInfo.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
 
 #include <string>
 #include <vector>
 
 namespace hm::test {
 
-class Spy : public Behaviour {
+class Spy : public core::Behaviour {
     HM_COMPONENT(Spy)
 public:
     std::string label = "spy";

@@ -1,4 +1,4 @@
-#include "core/World.hpp"
+#include "engine/core/World.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ TEST(Transform, AxesFollowEulerDegrees) {
         {{90, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
         {{0, 0, 90}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},
     };
-    SceneObject o;
+    core::SceneObject o;
     for (const auto& c : cases) {
         o.transform().setLocalEulerAngles(c.euler);
         expectNear(o.transform().forward(), c.forward);
@@ -32,7 +32,7 @@ TEST(Transform, AxesFollowEulerDegrees) {
 }
 
 TEST(Transform, EulerRoundTripsInZeroTo360) {
-    SceneObject o;
+    core::SceneObject o;
     for (glm::vec3 e :
          {glm::vec3(10, 20, 30), glm::vec3(350, 200, 5), glm::vec3(45, 0, 0), glm::vec3(0, 270, 0)}) {
         o.transform().setLocalEulerAngles(e);
@@ -43,8 +43,8 @@ TEST(Transform, EulerRoundTripsInZeroTo360) {
 }
 
 TEST(Transform, WorldPoseThroughParents) {
-    World world;
-    auto& scene = world.openScene(std::make_unique<Scene>("T"));
+    core::World world;
+    auto& scene = world.openScene(std::make_unique<core::Scene>("T"));
     auto& parent = scene.createObject("P");
     parent.transform().localPosition = {10, 0, 0};
     parent.transform().setLocalEulerAngles({0, 90, 0});
@@ -59,7 +59,7 @@ TEST(Transform, WorldPoseThroughParents) {
 }
 
 TEST(Transform, LookAtAndRotate) {
-    SceneObject o;
+    core::SceneObject o;
     o.transform().localPosition = {1, 0, 1};
     o.transform().lookAt({1, 0, 5});
     expectNear(o.transform().forward(), {0, 0, 1});

@@ -1,6 +1,7 @@
 // Lookups, spawning, keep-alive and scene loading.
 
-#include "Spy.hpp"
+#include "engine/core/Reflection.hpp"
+#include "tests/engine/core/Spy.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,12 @@ using hm::test::Spy;
 
 namespace {
 
-class Linker : public Behaviour {
+class Linker : public core::Behaviour {
     HM_COMPONENT(Linker)
 public:
-    Ref<SceneObject> other;
-    Ref<Spy> spy;
-    std::vector<Ref<SceneObject>> list;
+    core::Ref<core::SceneObject> other;
+    core::Ref<Spy> spy;
+    std::vector<core::Ref<core::SceneObject>> list;
 };
 
 const reflect::TypeInfo& Linker::staticType() {
@@ -27,13 +28,13 @@ const reflect::TypeInfo& Linker::staticType() {
 }
 
 // Builds scenes in code, by name, so loads can be tested without scene files.
-class CodeScenes : public SceneFactory {
+class CodeScenes : public core::SceneFactory {
 public:
-    std::map<std::string, std::function<void(Scene&)>> recipes;
-    Result<std::unique_ptr<Scene>> build(World&, const std::string& name) override {
+    std::map<std::string, std::function<void(core::Scene&)>> recipes;
+    core::Result<std::unique_ptr<core::Scene>> build(core::World&, const std::string& name) override {
         auto it = recipes.find(name);
-        if (it == recipes.end()) return fail("no scene named '" + name + "'");
-        auto s = std::make_unique<Scene>(name);
+        if (it == recipes.end()) return core::fail("no scene named '" + name + "'");
+        auto s = std::make_unique<core::Scene>(name);
         it->second(*s);
         return s;
     }
@@ -43,8 +44,8 @@ public:
 } // namespace
 
 TEST(World, LookupsSeeActiveObjectsOnly) {
-    World world;
-    auto& scene = world.openScene(std::make_unique<Scene>("T"));
+    core::World world;
+    auto& scene = world.openScene(std::make_unique<core::Scene>("T"));
     auto& a = scene.createObject("Main Camera");
     a.setTag("MainCamera");
     auto& hud = scene.createObject("HUD");
@@ -61,8 +62,8 @@ TEST(World, LookupsSeeActiveObjectsOnly) {
 }
 
 TEST(World, ComponentLookups) {
-    World world;
-    auto& scene = world.openScene(std::make_unique<Scene>("T"));
+    core::World world;
+    auto& scene = world.openScene(std::make_unique<core::Scene>("T"));
     auto& root = scene.createObject("Root");
     auto& spy = root.addComponent<Spy>();
     auto& child = scene.createObject("Child", &root);
@@ -74,8 +75,8 @@ TEST(World, ComponentLookups) {
 }
 
 TEST(World, SpawnRemapsInternalReferences) {
-    World world;
-    auto& scene = world.openScene(std::make_unique<Scene>("T"));
+    core::World world;
+    auto& scene = world.openScene(std::make_unique<core::Scene>("T"));
     auto& outside = scene.createObject("Outside");
     auto& root = scene.createObject("Zombie");
     auto& head = scene.createObject("Head", &root);
@@ -83,12 +84,12 @@ TEST(World, SpawnRemapsInternalReferences) {
     auto& link = root.addComponent<Linker>();
     link.other = &head;
     link.spy = &spy;
-    link.list = {Ref<SceneObject>(head), Ref<SceneObject>(outside)};
+    link.list = {core::Ref<core::SceneObject>(head), core::Ref<core::SceneObject>(outside)};
 
     auto& copy = world.spawn(root, {5, 0, 0}, glm::quat(1, 0, 0, 0));
     auto* copyLink = copy.getComponent<Linker>();
     ASSERT_NE(copyLink, nullptr);
-    SceneObject* copyHead = copy.findChild("Head");
+    core::SceneObject* copyHead = copy.findChild("Head");
     EXPECT_EQ(copyLink->other.get(), copyHead);
     EXPECT_EQ(copyLink->spy.get(), copyHead->getComponent<Spy>());
     EXPECT_EQ(copyLink->list[0].get(), copyHead);
@@ -98,15 +99,15 @@ TEST(World, SpawnRemapsInternalReferences) {
 }
 
 TEST(World, KeepAliveSurvivesSceneLoad) {
-    World world;
+    core::World world;
     auto factory = std::make_unique<CodeScenes>();
-    factory->recipes["A"] = [](Scene& s) { s.createObject("Manager"); };
-    factory->recipes["B"] = [](Scene& s) { s.createObject("Level"); };
+    factory->recipes["A"] = [](core::Scene& s) { s.createObject("Manager"); };
+    factory->recipes["B"] = [](core::Scene& s) { s.createObject("Level"); };
     world.setSceneFactory(std::move(factory));
     ASSERT_TRUE(world.loadSceneNow("A").ok());
     auto* manager = world.find("Manager");
     ASSERT_NE(manager, nullptr);
-    Ref<SceneObject> ref(manager);
+    core::Ref<core::SceneObject> ref(manager);
     world.keepAlive(*manager);
     world.loadScene("B");
     world.step(0.0f);
@@ -117,9 +118,9 @@ TEST(World, KeepAliveSurvivesSceneLoad) {
 }
 
 TEST(World, AsyncLoadReportsProgressThenDone) {
-    World world;
+    core::World world;
     auto factory = std::make_unique<CodeScenes>();
-    factory->recipes["B"] = [](Scene& s) { s.createObject("Level"); };
+    factory->recipes["B"] = [](core::Scene& s) { s.createObject("Level"); };
     world.setSceneFactory(std::move(factory));
     auto op = world.loadSceneAsync("B");
     EXPECT_FALSE(op.isDone());
@@ -135,18 +136,18 @@ TEST(World, AsyncLoadReportsProgressThenDone) {
     auto bad = world.loadSceneAsync("Nowhere");
     world.step(0.0f);
     EXPECT_TRUE(bad.isDone());
-    EXPECT_EQ(bad.status(), OperationStatus::Failed);
+    EXPECT_EQ(bad.status(), core::OperationStatus::Failed);
     EXPECT_NE(world.find("Level"), nullptr) << "a failed load leaves the open scene";
 }
 
 TEST(World, UnloadByName) {
-    World world;
+    core::World world;
     auto factory = std::make_unique<CodeScenes>();
-    factory->recipes["A"] = [](Scene& s) { s.createObject("a"); };
-    factory->recipes["B"] = [](Scene& s) { s.createObject("b"); };
+    factory->recipes["A"] = [](core::Scene& s) { s.createObject("a"); };
+    factory->recipes["B"] = [](core::Scene& s) { s.createObject("b"); };
     world.setSceneFactory(std::move(factory));
     ASSERT_TRUE(world.loadSceneNow("A").ok());
-    ASSERT_TRUE(world.loadSceneNow("B", LoadMode::Additive).ok());
+    ASSERT_TRUE(world.loadSceneNow("B", core::LoadMode::Additive).ok());
     EXPECT_FALSE(world.unloadScene("C"));
     EXPECT_TRUE(world.unloadScene("A"));
     world.step(0.0f);
@@ -155,7 +156,7 @@ TEST(World, UnloadByName) {
 }
 
 TEST(Random, RangesAndDeterminism) {
-    Random a(42), b(42);
+    core::Random a(42), b(42);
     bool saw2 = false, saw4 = false;
     for (int i = 0; i < 10000; ++i) {
         const int v = a.range(2, 5);
@@ -170,5 +171,5 @@ TEST(Random, RangesAndDeterminism) {
         ASSERT_LE(f, 1.0f);
     }
     EXPECT_TRUE(saw2 && saw4);
-    EXPECT_EQ(Random(1).range(3, 3), 3);
+    EXPECT_EQ(core::Random(1).range(3, 3), 3);
 }

@@ -1,4 +1,4 @@
-#include "input/InputScript.hpp"
+#include "engine/input/InputScript.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "input/Input.hpp"
+#include "engine/input/Input.hpp"
 
-#include "core/World.hpp"
+#include "engine/core/World.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
 
 class InputFrames : public ::testing::Test {
 protected:
-    World world;
+    core::World world;
     Input& input = world.service<Input>();
 
     void play(const char* text) {
@@ -140,7 +140,7 @@ TEST_F(InputFrames, ScriptVerbsGoToTheirHandlersInTheirFrame) {
 }
 
 TEST(InputGyroscope, IsSettable) {
-    World world;
+    core::World world;
     auto& input = world.service<Input>();
     EXPECT_FALSE(input.gyroscopePresent());
     input.setGyroscopePresent(true);

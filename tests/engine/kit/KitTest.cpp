@@ -1,13 +1,13 @@
-#include "app/Application.hpp"
-#include "core/World.hpp"
-#include "kit/CameraKit.hpp"
-#include "kit/LoadingScreenKit.hpp"
-#include "kit/Register.hpp"
-#include "kit/SpringArm.hpp"
-#include "reflect/TypeInfo.hpp"
-#include "render/Register.hpp"
-#include "scene/SceneLoader.hpp"
-#include "ui/Register.hpp"
+#include "engine/app/Application.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/kit/CameraKit.hpp"
+#include "engine/kit/LoadingScreenKit.hpp"
+#include "engine/kit/Register.hpp"
+#include "engine/kit/SpringArm.hpp"
+#include "engine/render/Register.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "engine/ui/Register.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -18,12 +18,12 @@ namespace {
 constexpr float kDt = 0.05f;
 
 // A behaviour that owns the camera effects the way the first-person movement does.
-class Walker : public Behaviour {
+class Walker : public core::Behaviour {
     HM_COMPONENT(Walker)
 public:
-    HeadBob headBob;
-    JumpBob jumpBob;
-    FovKick fovKick;
+    kit::HeadBob headBob;
+    kit::JumpBob jumpBob;
+    kit::FovKick fovKick;
 };
 
 const reflect::TypeInfo& Walker::staticType() {
@@ -36,11 +36,11 @@ const reflect::TypeInfo& Walker::staticType() {
 }
 
 struct Rig {
-    World world;
-    Scene& scene = world.openScene(std::make_unique<Scene>("T"));
-    SceneObject& player = scene.createObject("Player");
-    SceneObject& camObj = scene.createObject("Main Camera", &player);
-    Camera& camera = camObj.addComponent<Camera>();
+    core::World world;
+    core::Scene& scene = world.openScene(std::make_unique<core::Scene>("T"));
+    core::SceneObject& player = scene.createObject("Player");
+    core::SceneObject& camObj = scene.createObject("Main Camera", &player);
+    render::Camera& camera = camObj.addComponent<render::Camera>();
     Walker& walker = player.addComponent<Walker>();
     Rig() {
         camObj.transform().localPosition = {0.0f, 0.8f, 0.0f};
@@ -52,7 +52,7 @@ struct Rig {
 
 TEST(HeadBob, SwaysAroundTheRestPositionOncePerTwoStepsAndDipsEachStep) {
     Rig rig;
-    HeadBob& bob = rig.walker.headBob;
+    kit::HeadBob& bob = rig.walker.headBob;
     bob.horizontalBobRange = 0.1f;
     bob.verticalBobRange = 0.05f;
     bob.setup(rig.camObj.transform(), 1.0f);
@@ -77,8 +77,8 @@ TEST(HeadBob, SwaysAroundTheRestPositionOncePerTwoStepsAndDipsEachStep) {
 }
 
 TEST(HeadBob, BadInputsLeaveTheCycleAlone) {
-    HeadBob bob;
-    Transform t;
+    kit::HeadBob bob;
+    core::Transform t;
     t.localPosition = {1, 2, 3};
     bob.setup(t, 0.0f); // no step length
     EXPECT_EQ(bob.doHeadBob(5.0f, kDt), glm::vec3(1, 2, 3));
@@ -92,7 +92,7 @@ TEST(HeadBob, BadInputsLeaveTheCycleAlone) {
 
 TEST(JumpBob, DipsToItsAmountAndBackOverTwiceItsDuration) {
     Rig rig;
-    JumpBob& bob = rig.walker.jumpBob;
+    kit::JumpBob& bob = rig.walker.jumpBob;
     bob.bobDuration = 0.2f;
     bob.bobAmount = 0.1f;
     rig.walker.startRoutine(bob.doBobCycle(rig.world));
@@ -113,7 +113,7 @@ TEST(JumpBob, DipsToItsAmountAndBackOverTwiceItsDuration) {
 
 TEST(FovKick, WidensThenNarrowsAndAStoppedKickContinuesFromWhereItWas) {
     Rig rig;
-    FovKick& kick = rig.walker.fovKick;
+    kit::FovKick& kick = rig.walker.fovKick;
     kick.fovIncrease = 10.0f;
     kick.timeToIncrease = 0.5f;
     kick.timeToDecrease = 0.25f;
@@ -146,7 +146,7 @@ TEST(FovKick, WidensThenNarrowsAndAStoppedKickContinuesFromWhereItWas) {
 
 TEST(FovKick, ACameraGoneMidKickIsNoCrash) {
     Rig rig;
-    FovKick& kick = rig.walker.fovKick;
+    kit::FovKick& kick = rig.walker.fovKick;
     kick.setup(rig.camera);
     rig.walker.startRoutine(kick.fovKickUp(rig.world));
     rig.world.destroy(rig.camera);
@@ -178,13 +178,13 @@ class SpringArmCases : public ::testing::TestWithParam<ArmCase> {};
 
 TEST_P(SpringArmCases, KeepsTheCameraBehindThePivot) {
     const auto& c = GetParam();
-    World world;
-    auto& scene = world.openScene(std::make_unique<Scene>("T"));
+    core::World world;
+    auto& scene = world.openScene(std::make_unique<core::Scene>("T"));
     auto& rig = scene.createObject("CameraRig");
     rig.transform().setPosition({0, 2, 0});
     rig.transform().setLocalEulerAngles({0, 90, 0}); // facing +X
     auto& cam = scene.createObject("Cam", &rig);
-    auto& arm = rig.addComponent<SpringArm>();
+    auto& arm = rig.addComponent<kit::SpringArm>();
     arm.targetLength = 1.0f;
     arm.lengthSpeed = c.speed;
     if (c.probeFree >= 0.0f) {
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Arm, SpringArmCases, ::testing::ValuesIn(kArms), [](con
 // ---- loading-screen kit, through scene files ---------------------------------------------------
 
 struct KitWorld {
-    World world;
+    core::World world;
     scene::JsonSceneFactory* factory = nullptr;
     KitWorld() {
         render::registerTypes(world.types());
@@ -247,7 +247,7 @@ TEST(LoadingScreenKit, SceneChangeShowsTheScreenFollowsProgressAndReplacesTheSce
     ASSERT_TRUE(menu.ok()) << menu.error();
     k.world.step(kDt);
     auto* loading = (*menu)->findAny("LoadingScreen");
-    auto* action = k.world.find("Kit")->getComponent<LoadSceneWithLoadingScreen>();
+    auto* action = k.world.find("Kit")->getComponent<kit::LoadSceneWithLoadingScreen>();
     ASSERT_TRUE(k.world.invoke(*action, "LoadScene"));
     EXPECT_TRUE(loading->activeSelf());
     k.world.step(kDt); // built
@@ -264,7 +264,7 @@ TEST(LoadingScreenKit, AFailedLoadHidesTheScreenAgainAndAllowsAnotherTry) {
     ASSERT_TRUE(menu.ok()) << menu.error();
     k.world.step(kDt);
     auto* loading = (*menu)->findAny("LoadingScreen");
-    auto* action = k.world.find("Kit")->getComponent<LoadSceneWithLoadingScreen>();
+    auto* action = k.world.find("Kit")->getComponent<kit::LoadSceneWithLoadingScreen>();
     action->LoadSceneByName("../../etc/passwd");
     action->LoadSceneByName("Other"); // ignored while a load runs
     for (int i = 0; i < 3; ++i)
@@ -279,12 +279,12 @@ TEST(LoadingScreenKit, UrlButtonOpensOnlyWebPages) {
     KitWorld k;
     auto menu = scene::openSceneFromString(k.world, kMenu, "menu.scene.json");
     ASSERT_TRUE(menu.ok()) << menu.error();
-    auto* button = k.world.find("Kit")->getComponent<OpenUrlButton>();
+    auto* button = k.world.find("Kit")->getComponent<kit::OpenUrlButton>();
     ASSERT_TRUE(k.world.invoke(*button, "Open"));
     button->OpenUrl("file:///etc/passwd");
     button->OpenUrl("javascript:alert(1)");
     button->OpenUrl("HTTP://example.invalid/privacy/privacy_policy.html");
-    const auto& opened = k.world.service<Application>().openedUrls();
+    const auto& opened = k.world.service<app::Application>().openedUrls();
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], "https://play.example.invalid/store/apps/dev?id=1");
     EXPECT_EQ(opened[1], "HTTP://example.invalid/privacy/privacy_policy.html");
@@ -306,7 +306,7 @@ TEST(LoadingScreenKit, RadialFillMirrorsTheSliderEveryFrame) {
 }
 
 TEST(CameraKit, EffectSettingsAreSceneSetFieldsOfTheOwner) {
-    World world;
+    core::World world;
     world.types().add<Walker>();
     render::registerTypes(world.types());
     const char* json =

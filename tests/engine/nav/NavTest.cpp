@@ -1,11 +1,11 @@
 // Navigation mesh, queries and the shared crowd, driven through code-built and file scenes.
 
-#include "core/World.hpp"
-#include "nav/NavAgent.hpp"
-#include "nav/NavMeshSource.hpp"
-#include "nav/Navigation.hpp"
-#include "nav/Register.hpp"
-#include "scene/SceneLoader.hpp"
+#include "engine/core/World.hpp"
+#include "engine/nav/NavAgent.hpp"
+#include "engine/nav/NavMeshSource.hpp"
+#include "engine/nav/Navigation.hpp"
+#include "engine/nav/Register.hpp"
+#include "engine/scene/SceneLoader.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -19,38 +19,38 @@ constexpr float kDt = 1.0f / 60.0f;
 
 // A 40 m × 40 m floor with a 12 m wide wall across the middle (x in [-6, 6], z in [-0.5, 0.5]).
 struct Arena {
-    World world;
-    Scene* scene = nullptr;
+    core::World world;
+    core::Scene* scene = nullptr;
 
     explicit Arena(bool wall = true) {
         nav::registerTypes(world.types());
         world.log().capture();
-        world.service<Navigation>(); // running before the scene opens, as in the game
+        world.service<nav::Navigation>(); // running before the scene opens, as in the game
         scene = &world.openScene(makeScene(wall));
     }
 
-    static std::unique_ptr<Scene> makeScene(bool wall) {
-        auto s = std::make_unique<Scene>("Arena");
+    static std::unique_ptr<core::Scene> makeScene(bool wall) {
+        auto s = std::make_unique<core::Scene>("Arena");
         auto& ground = s->createObject("Ground");
-        auto& g = ground.addComponent<NavMeshSource>();
-        g.shape = NavShape::Plane;
+        auto& g = ground.addComponent<nav::NavMeshSource>();
+        g.shape = nav::NavShape::Plane;
         g.size = {40, 0, 40};
         if (wall) {
             auto& w = s->createObject("Wall");
             w.transform().localPosition = {0, 1, 0};
-            auto& src = w.addComponent<NavMeshSource>();
-            src.area = NavArea::Obstacle;
+            auto& src = w.addComponent<nav::NavMeshSource>();
+            src.area = nav::NavArea::Obstacle;
             src.size = {12, 2, 1};
         }
         return s;
     }
 
-    Navigation& nav() { return world.service<Navigation>(); }
+    nav::Navigation& nav() { return world.service<nav::Navigation>(); }
 
-    NavAgent& agent(const std::string& name, glm::vec3 at) {
+    nav::NavAgent& agent(const std::string& name, glm::vec3 at) {
         auto& o = scene->createObject(name);
         o.transform().setPosition(at);
-        return o.addComponent<NavAgent>();
+        return o.addComponent<nav::NavAgent>();
     }
 
     void run(int frames) { world.run(frames, kDt); }
@@ -118,18 +118,18 @@ TEST(NavMesh, ObstacleCarvesAHoleAndPathsGoAround) {
 
 TEST(NavMesh, LowObstacleStillCarves) {
     // A kerb lower than the agents' climb would otherwise merge into the floor as walkable.
-    World w;
-    auto s = std::make_unique<Scene>("Low");
-    auto& g = s->createObject("Ground").addComponent<NavMeshSource>();
-    g.shape = NavShape::Plane;
+    core::World w;
+    auto s = std::make_unique<core::Scene>("Low");
+    auto& g = s->createObject("Ground").addComponent<nav::NavMeshSource>();
+    g.shape = nav::NavShape::Plane;
     g.size = {20, 0, 20};
     auto& kerb = s->createObject("Kerb");
     kerb.transform().localPosition = {0, 0.15f, 0};
-    auto& k = kerb.addComponent<NavMeshSource>();
-    k.area = NavArea::Obstacle;
+    auto& k = kerb.addComponent<nav::NavMeshSource>();
+    k.area = nav::NavArea::Obstacle;
     k.size = {4, 0.3f, 4};
     w.openScene(std::move(s));
-    auto& nav = w.service<Navigation>();
+    auto& nav = w.service<nav::Navigation>();
     ASSERT_TRUE(nav.hasMesh());
     EXPECT_FALSE(nav.sampleNearest({0, 0.3f, 0}, 0.5f));
 }
@@ -137,14 +137,14 @@ TEST(NavMesh, LowObstacleStillCarves) {
 TEST(NavMesh, MeshSourceEitherWindingAndTiledLevel) {
     // A 200 m square as an inline mesh, wound clockwise seen from above, built in tiles.
     for (bool flip : {false, true}) {
-        World w;
-        auto s = std::make_unique<Scene>("Big");
-        auto& src = s->createObject("Terrain").addComponent<NavMeshSource>();
-        src.shape = NavShape::Mesh;
+        core::World w;
+        auto s = std::make_unique<core::Scene>("Big");
+        auto& src = s->createObject("Terrain").addComponent<nav::NavMeshSource>();
+        src.shape = nav::NavShape::Mesh;
         src.vertices = {{-100, 0, -100}, {100, 0, -100}, {100, 0, 100}, {-100, 0, 100}};
         src.indices = flip ? std::vector<int>{0, 2, 1, 0, 3, 2} : std::vector<int>{0, 1, 2, 0, 2, 3};
         w.openScene(std::move(s));
-        auto& nav = w.service<Navigation>();
+        auto& nav = w.service<nav::Navigation>();
         ASSERT_TRUE(nav.hasMesh()) << "flip " << flip;
         EXPECT_GT(nav.stats().tiles, 1);
         auto path = nav.findPath({-95, 0, -95}, {95, 0, 95});
@@ -157,42 +157,43 @@ TEST(NavMesh, MeshSourceEitherWindingAndTiledLevel) {
 TEST(NavMesh, BadSourcesFailNamingTheObjectAndKeepTheOldMesh) {
     struct Case {
         const char* what;
-        void (*spoil)(NavMeshSource&);
+        void (*spoil)(nav::NavMeshSource&);
         const char* message;
     };
     const Case cases[] = {
         {"index out of range",
-         [](NavMeshSource& s) {
-             s.shape = NavShape::Mesh;
+         [](nav::NavMeshSource& s) {
+             s.shape = nav::NavShape::Mesh;
              s.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
              s.indices = {0, 1, 3};
          },
          "index 3 is outside its 3 vertices"},
         {"partial triangle",
-         [](NavMeshSource& s) {
-             s.shape = NavShape::Mesh;
+         [](nav::NavMeshSource& s) {
+             s.shape = nav::NavShape::Mesh;
              s.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
              s.indices = {0, 1};
          },
          "not a whole number of triangles"},
         {"negative size",
-         [](NavMeshSource& s) {
+         [](nav::NavMeshSource& s) {
              s.size = {-1, 1, 1};
          },
          "size must be finite and >= 0"},
         {"NaN vertex",
-         [](NavMeshSource& s) {
-             s.shape = NavShape::Mesh;
+         [](nav::NavMeshSource& s) {
+             s.shape = nav::NavShape::Mesh;
              s.vertices = {{0, NAN, 0}, {1, 0, 0}, {0, 0, 1}};
              s.indices = {0, 1, 2};
          },
          "vertex 0 is not finite"},
-        {"unknown shape", [](NavMeshSource& s) { s.shape = static_cast<NavShape>(7); }, "unknown shape 7"},
+        {"unknown shape", [](nav::NavMeshSource& s) { s.shape = static_cast<nav::NavShape>(7); },
+         "unknown shape 7"},
     };
     for (const auto& c : cases) {
         Arena a;
         const int polys = a.nav().stats().polygons;
-        auto& bad = a.scene->createObject("Broken").addComponent<NavMeshSource>();
+        auto& bad = a.scene->createObject("Broken").addComponent<nav::NavMeshSource>();
         c.spoil(bad);
         auto r = a.nav().rebuild();
         ASSERT_FALSE(r.ok()) << c.what;
@@ -206,7 +207,7 @@ TEST(NavMesh, BadSourcesFailNamingTheObjectAndKeepTheOldMesh) {
 
 TEST(NavMesh, RebuildPicksUpMovedSourcesOnlyOnRequest) {
     Arena a;
-    SceneObject* wall = a.scene->findAny("Wall");
+    core::SceneObject* wall = a.scene->findAny("Wall");
     wall->transform().localPosition = {0, 1, 10};
     // Not rebuilt yet: the wall is still in the middle.
     EXPECT_FALSE(a.nav().sampleNearest({0, 0, 0}, 0.4f));
@@ -373,8 +374,8 @@ TEST(NavAgent, SpawnedCopyTakesItsOwnSlot) {
     original.setSpeed(2.0f);
     original.setStoppingDistance(0.5f);
     a.run(1);
-    SceneObject& copy = a.world.spawn(original.object(), {5, 0, 0}, glm::quat(1, 0, 0, 0));
-    auto* twin = copy.getComponent<NavAgent>();
+    core::SceneObject& copy = a.world.spawn(original.object(), {5, 0, 0}, glm::quat(1, 0, 0, 0));
+    auto* twin = copy.getComponent<nav::NavAgent>();
     ASSERT_NE(twin, nullptr);
     EXPECT_EQ(twin->speed(), 2.0f);
     EXPECT_EQ(twin->stoppingDistance(), 0.5f);
@@ -393,12 +394,12 @@ TEST(NavAgent, SpawnedCopyTakesItsOwnSlot) {
 
 TEST(NavCrowd, RetargetsAreSpreadOverFramesAndSmallMovesKeepThePath) {
     Arena a(false);
-    NavCrowdSettings cs;
+    nav::NavCrowdSettings cs;
     cs.maxRetargetsPerFrame = 64;
     cs.retargetThreshold = 0.25f;
     cs.retargetFraction = 0.05f;
     a.nav().setCrowdSettings(cs);
-    std::vector<NavAgent*> agents;
+    std::vector<nav::NavAgent*> agents;
     for (int i = 0; i < 200; ++i)
         agents.push_back(
             &a.agent("A" + std::to_string(i), {-15.0f + (i % 20) * 1.5f, 0, -15.0f + (i / 20) * 1.5f}));
@@ -428,7 +429,7 @@ TEST(NavCrowd, RetargetsAreSpreadOverFramesAndSmallMovesKeepThePath) {
 
 TEST(NavCrowd, ManyAgentsConvergingOnOnePointSettle) {
     Arena a(false);
-    std::vector<NavAgent*> agents;
+    std::vector<nav::NavAgent*> agents;
     for (int i = 0; i < 60; ++i) {
         const float ang = static_cast<float>(i) / 60.0f * 6.2831853f;
         auto& ag = a.agent("Z" + std::to_string(i), {15.0f * std::cos(ang), 0, 15.0f * std::sin(ang)});
@@ -461,7 +462,7 @@ TEST(NavCrowd, ManyAgentsConvergingOnOnePointSettle) {
 // next seldom step.
 TEST(NavCrowd, SettledHordeStepsSeldomAndResumesWhenTheGoalLeaves) {
     Arena a(false);
-    std::vector<NavAgent*> agents;
+    std::vector<nav::NavAgent*> agents;
     for (int i = 0; i < 40; ++i) {
         const float ang = static_cast<float>(i) / 40.0f * 6.2831853f;
         auto& ag = a.agent("Z" + std::to_string(i), {10.0f * std::cos(ang), 0, 10.0f * std::sin(ang)});
@@ -500,33 +501,33 @@ TEST(NavCrowd, SettledHordeStepsSeldomAndResumesWhenTheGoalLeaves) {
 
 // A 200 m × 200 m floor with a 60 m wall across the middle (x in [-30, 30], z in [-0.5, 0.5]).
 struct Field {
-    World world;
-    Scene* scene = nullptr;
+    core::World world;
+    core::Scene* scene = nullptr;
 
-    explicit Field(float lodDistance = NavCrowdSettings{}.lodDistance) {
+    explicit Field(float lodDistance = nav::NavCrowdSettings{}.lodDistance) {
         nav::registerTypes(world.types());
         world.log().capture();
-        NavCrowdSettings cs;
+        nav::NavCrowdSettings cs;
         cs.lodDistance = lodDistance;
-        world.service<Navigation>().setCrowdSettings(cs);
-        auto s = std::make_unique<Scene>("Field");
-        auto& g = s->createObject("Ground").addComponent<NavMeshSource>();
-        g.shape = NavShape::Plane;
+        world.service<nav::Navigation>().setCrowdSettings(cs);
+        auto s = std::make_unique<core::Scene>("Field");
+        auto& g = s->createObject("Ground").addComponent<nav::NavMeshSource>();
+        g.shape = nav::NavShape::Plane;
         g.size = {200, 0, 200};
         auto& w = s->createObject("Wall");
         w.transform().localPosition = {0, 1, 0};
-        auto& src = w.addComponent<NavMeshSource>();
-        src.area = NavArea::Obstacle;
+        auto& src = w.addComponent<nav::NavMeshSource>();
+        src.area = nav::NavArea::Obstacle;
         src.size = {60, 2, 1};
         scene = &world.openScene(std::move(s));
     }
 
-    Navigation& nav() { return world.service<Navigation>(); }
+    nav::Navigation& nav() { return world.service<nav::Navigation>(); }
 
-    NavAgent& agent(const std::string& name, glm::vec3 at) {
+    nav::NavAgent& agent(const std::string& name, glm::vec3 at) {
         auto& o = scene->createObject(name);
         o.transform().setPosition(at);
-        return o.addComponent<NavAgent>();
+        return o.addComponent<nav::NavAgent>();
     }
 };
 
@@ -611,7 +612,7 @@ TEST(NavLod, FocusPointsKeepAgentsNearThemAtFullRate) {
 TEST(NavLod, AHordeFarAwayCostsAnEvenShareEachFrameAndDoesNotStack) {
     for (float lodDistance : {0.0f, 20.0f}) {
         Field f(lodDistance);
-        std::vector<NavAgent*> agents;
+        std::vector<nav::NavAgent*> agents;
         for (int i = 0; i < 400; ++i) {
             auto& a =
                 f.agent("Z" + std::to_string(i), {-90.0f + (i % 40) * 4.5f, 0, -90.0f + (i / 40) * 3.0f});
@@ -652,7 +653,7 @@ TEST(NavCrowd, AHordeChasingAMovingTargetGathersWithoutPilingUp) {
     // frames (the re-target budget spreads them): those pressed against others that already
     // stopped short of the same target must stop too, not shove into one heap.
     Field f;
-    std::vector<NavAgent*> agents;
+    std::vector<nav::NavAgent*> agents;
     for (int i = 0; i < 300; ++i) {
         const float ang = static_cast<float>(i) * 2.39996f, r = 20.0f + static_cast<float>(i % 10);
         auto& a = f.agent("Z" + std::to_string(i), {r * std::cos(ang), 0, -40.0f + r * std::sin(ang)});
@@ -661,7 +662,7 @@ TEST(NavCrowd, AHordeChasingAMovingTargetGathersWithoutPilingUp) {
         a.setSpeed(3.0f + static_cast<float>(i % 4));
         agents.push_back(&a);
     }
-    NavCrowdSettings cs;
+    nav::NavCrowdSettings cs;
     cs.maxRetargetsPerFrame = 16;
     f.nav().setCrowdSettings(cs);
     for (int frame = 0; frame < 60 * 30; ++frame) {
@@ -685,7 +686,7 @@ TEST(NavCrowd, AHordeChasingAMovingTargetGathersWithoutPilingUp) {
 // ---- scenes --------------------------------------------------------------------------------
 
 TEST(NavScene, SceneFileAgentWalksAndClosingTheSceneDropsTheMesh) {
-    World w;
+    core::World w;
     nav::registerTypes(w.types());
     const char* json = R"({
       "scene": "Yard",
@@ -701,7 +702,7 @@ TEST(NavScene, SceneFileAgentWalksAndClosingTheSceneDropsTheMesh) {
     })";
     auto opened = scene::openSceneFromString(w, json, "Yard.scene.json");
     ASSERT_TRUE(opened.ok()) << opened.error();
-    auto* agent = w.find("Zombie")->getComponent<NavAgent>();
+    auto* agent = w.find("Zombie")->getComponent<nav::NavAgent>();
     ASSERT_NE(agent, nullptr);
     EXPECT_EQ(agent->speed(), 5.0f);
     EXPECT_EQ(agent->radius(), 0.3f);
@@ -717,7 +718,7 @@ TEST(NavScene, SceneFileAgentWalksAndClosingTheSceneDropsTheMesh) {
     EXPECT_FALSE(crossed);
     EXPECT_LT(flatDistance(agent->transform().position(), {0, 0, 6}), 0.5f + 0.2f);
 
-    auto& nav = w.service<Navigation>();
+    auto& nav = w.service<nav::Navigation>();
     ASSERT_TRUE(w.unloadScene("Yard"));
     w.step(kDt);
     w.step(kDt);
@@ -727,17 +728,17 @@ TEST(NavScene, SceneFileAgentWalksAndClosingTheSceneDropsTheMesh) {
 
 TEST(NavScene, AgentsOfALaterSceneFindTheMeshEvenWhenTheServiceStartsLate) {
     // Nobody asked for Navigation before the scene opened: the first agent builds the mesh.
-    World w;
+    core::World w;
     nav::registerTypes(w.types());
     auto s = Arena::makeScene(false);
     auto& o = s->createObject("Walker");
     o.transform().localPosition = {2, 0, 2};
-    o.addComponent<NavAgent>();
+    o.addComponent<nav::NavAgent>();
     w.openScene(std::move(s));
-    auto* nav = w.findService<Navigation>();
+    auto* nav = w.findService<nav::Navigation>();
     ASSERT_NE(nav, nullptr);
     EXPECT_TRUE(nav->hasMesh());
-    EXPECT_TRUE(o.getComponent<NavAgent>()->isOnNavMesh());
+    EXPECT_TRUE(o.getComponent<nav::NavAgent>()->isOnNavMesh());
 }
 
 } // namespace

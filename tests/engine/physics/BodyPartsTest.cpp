@@ -3,7 +3,7 @@
 // kinematic bodies never pair with each other, yet every pose change and every pair that can
 // matter must still be seen.
 
-#include "PhysicsFixture.hpp"
+#include "tests/engine/physics/PhysicsFixture.hpp"
 
 #include <functional>
 
@@ -34,7 +34,8 @@ class BodyPartsTest : public PhysicsTest {
 protected:
     /// The x where a straight-down ray at z = 0 first meets something solid, or nothing.
     std::optional<float> solidAtX(float x) {
-        auto hit = physics().raycast({x, 10, 0}, {0, -1, 0}, 100, kAllLayers, QueryTriggers::Ignore);
+        auto hit = physics().raycast({x, 10, 0}, {0, -1, 0}, 100, physics::kAllLayers,
+                                     physics::QueryTriggers::Ignore);
         if (!hit) return std::nullopt;
         return hit->point.y;
     }
@@ -46,47 +47,49 @@ TEST_F(BodyPartsTest, PartsFollowWhateverMovesThemRelativeToTheirBody) {
     // its top at y = 0.5 unless the case says otherwise.
     struct Case {
         const char* name;
-        std::function<void(SceneObject& root, SceneObject& arm, SceneObject& part, BoxCollider& box)> move;
+        std::function<void(core::SceneObject& root, core::SceneObject& arm, core::SceneObject& part,
+                           physics::BoxCollider& box)>
+            move;
         float top = 0.5f;
     };
     const Case cases[] = {
         {"the part's own object moves",
-         [](SceneObject&, SceneObject&, SceneObject& part, BoxCollider&) {
+         [](core::SceneObject&, core::SceneObject&, core::SceneObject& part, physics::BoxCollider&) {
              part.transform().localPosition = {5, 0, 0};
          }},
         {"the arm between part and body moves",
-         [](SceneObject&, SceneObject& arm, SceneObject&, BoxCollider&) {
+         [](core::SceneObject&, core::SceneObject& arm, core::SceneObject&, physics::BoxCollider&) {
              arm.transform().localPosition = {3, 0, 0};
          }},
         {"the arm turns",
-         [](SceneObject&, SceneObject& arm, SceneObject& part, BoxCollider&) {
+         [](core::SceneObject&, core::SceneObject& arm, core::SceneObject& part, physics::BoxCollider&) {
              part.transform().localPosition = {0, 0, 5};
              arm.transform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
          }},
         {"the collider's centre changes",
-         [](SceneObject&, SceneObject&, SceneObject&, BoxCollider& box) {
+         [](core::SceneObject&, core::SceneObject&, core::SceneObject&, physics::BoxCollider& box) {
              box.center = {3, 0, 0};
          }},
         {"the part moves to another arm",
-         [](SceneObject& root, SceneObject&, SceneObject& part, BoxCollider&) {
+         [](core::SceneObject& root, core::SceneObject&, core::SceneObject& part, physics::BoxCollider&) {
              part.setParent(root.findChild("OtherArm"), false);
              part.transform().localPosition = {0, 0, 0};
          }},
         {"the body's object is scaled",
-         [](SceneObject& root, SceneObject&, SceneObject&, BoxCollider&) {
+         [](core::SceneObject& root, core::SceneObject&, core::SceneObject&, physics::BoxCollider&) {
              root.transform().localScale = glm::vec3(2.5f); // the part, 2 m out, goes 5 m out
          },
          1.25f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SceneObject& root = object("Root");
-        Rigidbody& rb = body(root, 1.0f, false);
+        core::SceneObject& root = object("Root");
+        physics::Rigidbody& rb = body(root, 1.0f, false);
         rb.isKinematic = true;
-        SceneObject& arm = object("Arm", {0, 0, 0}, &root);
+        core::SceneObject& arm = object("Arm", {0, 0, 0}, &root);
         object("OtherArm", {5, 0, 0}, &root);
-        SceneObject& part = object("Part", {2, 0, 0}, &arm);
-        BoxCollider& box = part.addComponent<BoxCollider>();
+        core::SceneObject& part = object("Part", {2, 0, 0}, &arm);
+        physics::BoxCollider& box = part.addComponent<physics::BoxCollider>();
         step(2);
         ASSERT_TRUE(solidAtX(2.0f).has_value());
         EXPECT_NEAR(*solidAtX(2.0f), 0.5f, 1e-3f);
@@ -111,10 +114,10 @@ TEST_F(BodyPartsTest, PartsFollowWhateverMovesThemRelativeToTheirBody) {
 }
 
 TEST_F(BodyPartsTest, QueriesBetweenStepsSeePartsMovedThisFrame) {
-    SceneObject& root = object("Root");
+    core::SceneObject& root = object("Root");
     body(root, 1.0f, false).isKinematic = true;
-    SceneObject& part = object("Part", {2, 0, 0}, &root);
-    part.addComponent<BoxCollider>();
+    core::SceneObject& part = object("Part", {2, 0, 0}, &root);
+    part.addComponent<physics::BoxCollider>();
     step();
     ASSERT_TRUE(solidAtX(2.0f).has_value());
     part.transform().localPosition = {5, 0, 0};
@@ -125,17 +128,17 @@ TEST_F(BodyPartsTest, QueriesBetweenStepsSeePartsMovedThisFrame) {
 
 TEST_F(BodyPartsTest, ABodyAddedLaterTakesTheCollidersAlreadyStandingUnderIt) {
     // A cart of two boxes, and a wheel that is a body of its own, all static at first.
-    SceneObject& cart = object("Cart", {0, 3, 0});
-    object("Front", {1, 0, 0}, &cart).addComponent<BoxCollider>();
-    object("Back", {-1, 0, 0}, &cart).addComponent<BoxCollider>();
-    SceneObject& wheel = object("Wheel", {0, -1, 0}, &cart);
-    wheel.addComponent<SphereCollider>().radius = 0.4f;
-    Rigidbody& wheelRb = body(wheel, 1.0f, false);
+    core::SceneObject& cart = object("Cart", {0, 3, 0});
+    object("Front", {1, 0, 0}, &cart).addComponent<physics::BoxCollider>();
+    object("Back", {-1, 0, 0}, &cart).addComponent<physics::BoxCollider>();
+    core::SceneObject& wheel = object("Wheel", {0, -1, 0}, &cart);
+    wheel.addComponent<physics::SphereCollider>().radius = 0.4f;
+    physics::Rigidbody& wheelRb = body(wheel, 1.0f, false);
     wheelRb.isKinematic = true;
     step(2);
     EXPECT_EQ(solidAtX(1.0f).value_or(-1.0f), 3.5f);
 
-    Rigidbody& rb = body(cart);
+    physics::Rigidbody& rb = body(cart);
     rb.freezeRotation = true;
     ground();
     step(150);
@@ -144,7 +147,7 @@ TEST_F(BodyPartsTest, ABodyAddedLaterTakesTheCollidersAlreadyStandingUnderIt) {
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(hit->object->name(), "Front");
     EXPECT_EQ(hit->rigidbody(), &rb);
-    EXPECT_EQ(wheel.getComponent<SphereCollider>()->attachedRigidbody(), &wheelRb);
+    EXPECT_EQ(wheel.getComponent<physics::SphereCollider>()->attachedRigidbody(), &wheelRb);
 }
 
 // A crowd of kinematic walkers (a capsule on a child, a trigger "Reach" volume riding along)
@@ -152,22 +155,22 @@ TEST_F(BodyPartsTest, ABodyAddedLaterTakesTheCollidersAlreadyStandingUnderIt) {
 class CrowdTest : public BodyPartsTest {
 protected:
     struct Walker {
-        SceneObject* root;
+        core::SceneObject* root;
         ContactSpy* spy;      // on the body: collisions and the triggers it walks into
         ContactSpy* reachSpy; // on the reach volume
     };
 
     Walker walker(const std::string& name, glm::vec3 at) {
-        SceneObject& root = object(name, at);
-        Rigidbody& rb = body(root, 1.0f, false);
+        core::SceneObject& root = object(name, at);
+        physics::Rigidbody& rb = body(root, 1.0f, false);
         rb.isKinematic = true;
-        SceneObject& b = object(name + "Body", {0, 0, 0}, &root);
-        auto& capsule = b.addComponent<CapsuleCollider>();
+        core::SceneObject& b = object(name + "Body", {0, 0, 0}, &root);
+        auto& capsule = b.addComponent<physics::CapsuleCollider>();
         capsule.radius = 0.4f;
         capsule.height = 1.8f;
         capsule.center = {0, 0.9f, 0};
-        SceneObject& reach = object(name + "Reach", {0, 1, 0.6f}, &root);
-        auto& r = reach.addComponent<SphereCollider>();
+        core::SceneObject& reach = object(name + "Reach", {0, 1, 0.6f}, &root);
+        auto& r = reach.addComponent<physics::SphereCollider>();
         r.radius = 0.3f;
         r.isTrigger = true;
         return {&root, &root.addComponent<ContactSpy>(), &reach.addComponent<ContactSpy>()};
@@ -176,8 +179,8 @@ protected:
 
 TEST_F(CrowdTest, KinematicWalkersPairOnlyWithWhatCanReact) {
     ground();
-    SphereCollider& ball = sphere("Ball", {0, 0.5f, 3}, 0.5f);
-    Rigidbody& ballRb = body(ball.object());
+    physics::SphereCollider& ball = sphere("Ball", {0, 0.5f, 3}, 0.5f);
+    physics::Rigidbody& ballRb = body(ball.object());
     box("Post", {-3, 1, 0}, {0.3f, 2, 0.3f});
     std::vector<Walker> crowd;
     for (int i = 0; i < 12; ++i)
@@ -231,7 +234,7 @@ TEST_F(CrowdTest, AWalkerTurnedDynamicFallsAndOneTurnedKinematicStopsPairing) {
     step(5);
     EXPECT_NEAR(a.root->transform().position().y, 2.0f, 1e-5f);
     // Released, A falls onto the ground and collides with it (and with B, which it overlaps).
-    Rigidbody* rb = a.root->getComponent<Rigidbody>();
+    physics::Rigidbody* rb = a.root->getComponent<physics::Rigidbody>();
     rb->isKinematic = false;
     rb->useGravity = true;
     rb->freezeRotation = true;

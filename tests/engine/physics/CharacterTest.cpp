@@ -1,6 +1,7 @@
 // The character mover: landing, walls, steps, slopes, edges, flags and hit reports.
 
-#include "PhysicsFixture.hpp"
+#include "engine/core/Reflection.hpp"
+#include "tests/engine/physics/PhysicsFixture.hpp"
 
 #include <cmath>
 
@@ -11,8 +12,8 @@ namespace {
 
 class CharacterTest : public PhysicsTest {
 protected:
-    CharacterController& character(glm::vec3 position) {
-        auto& cc = object("Player", position).addComponent<CharacterController>();
+    physics::CharacterController& character(glm::vec3 position) {
+        auto& cc = object("Player", position).addComponent<physics::CharacterController>();
         cc.radius = 0.5f;
         cc.height = 2.0f;
         cc.stepOffset = 0.3f;
@@ -21,7 +22,7 @@ protected:
         return cc;
     }
     // Moves once per physics step, `steps` times, from the physics-step hook like game code does.
-    void walk(CharacterController& cc, glm::vec3 perStep, int steps) {
+    void walk(physics::CharacterController& cc, glm::vec3 perStep, int steps) {
         for (int i = 0; i < steps; ++i) {
             world.time().inPhysicsStep = true;
             cc.move(perStep);
@@ -31,42 +32,42 @@ protected:
     }
     // A ramp of `degrees` rising towards +X from x = 2, long enough to climb 3 m.
     void ramp(float degrees) {
-        SceneObject& r = object("Ramp", {0, 0, 0});
+        core::SceneObject& r = object("Ramp", {0, 0, 0});
         const float length = 3.0f / std::sin(glm::radians(degrees)) + 2.0f;
         const float rad = glm::radians(degrees);
         // A thin box turned about Z, its lower end at (2, 0).
         r.transform().localPosition = {2.0f + std::cos(rad) * length * 0.5f + std::sin(rad) * 0.05f,
                                        std::sin(rad) * length * 0.5f - std::cos(rad) * 0.05f, 0};
         r.transform().setLocalEulerAngles({0, 0, degrees});
-        r.addComponent<BoxCollider>().size = {length, 0.1f, 4};
+        r.addComponent<physics::BoxCollider>().size = {length, 0.1f, 4};
     }
 };
 
 TEST_F(CharacterTest, LandsAndReportsBelowWhileResting) {
     ground();
-    CharacterController& cc = character({0, 3, 0});
+    physics::CharacterController& cc = character({0, 3, 0});
     EXPECT_FALSE(cc.isGrounded());
-    EXPECT_EQ(cc.move({0, -0.5f, 0}), CollisionFlags::None) << "still falling";
+    EXPECT_EQ(cc.move({0, -0.5f, 0}), physics::CollisionFlags::None) << "still falling";
     for (int i = 0; i < 10; ++i)
         cc.move({0, -0.5f, 0});
     EXPECT_TRUE(cc.isGrounded());
-    EXPECT_EQ(cc.collisionFlags(), CollisionFlags::Below);
+    EXPECT_EQ(cc.collisionFlags(), physics::CollisionFlags::Below);
     EXPECT_NEAR(cc.transform().position().y, 1.0f + cc.skinWidth, 5e-3f)
         << "rests a skin width above the ground";
 
     // Resting with a small downward push, as a walker's stick-to-ground force does.
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(cc.move({0, -0.2f, 0}), CollisionFlags::Below);
+        EXPECT_EQ(cc.move({0, -0.2f, 0}), physics::CollisionFlags::Below);
     EXPECT_NEAR(cc.transform().position().y, 1.0f + cc.skinWidth, 5e-3f);
 
     // A jump leaves the ground.
-    EXPECT_EQ(cc.move({0, 0.5f, 0}), CollisionFlags::None);
+    EXPECT_EQ(cc.move({0, 0.5f, 0}), physics::CollisionFlags::None);
     EXPECT_FALSE(cc.isGrounded());
 }
 
 TEST_F(CharacterTest, VelocityIsTheDisplacementOverTheStepTime) {
     ground();
-    CharacterController& cc = character({0, 1.02f, 0});
+    physics::CharacterController& cc = character({0, 1.02f, 0});
     walk(cc, {0.1f, -0.05f, 0}, 1);
     EXPECT_NEAR(cc.velocity().x, 0.1f / kDt, 1e-2f);
     EXPECT_NEAR(cc.velocity().y, 0.0f, 0.05f) << "blocked by the ground: no vertical speed";
@@ -75,7 +76,7 @@ TEST_F(CharacterTest, VelocityIsTheDisplacementOverTheStepTime) {
 TEST_F(CharacterTest, WalksOffAnEdgeAndFalls) {
     box("Ledge", {0, -0.5f, 0}, {4, 1, 4});   // top at 0, edge at x = 2
     box("Floor", {0, -5.5f, 0}, {40, 1, 40}); // top at -5
-    CharacterController& cc = character({0, 1.02f, 0});
+    physics::CharacterController& cc = character({0, 1.02f, 0});
     float vy = 0.0f;
     bool leftLedge = false;
     for (int i = 0; i < 200; ++i) {
@@ -99,12 +100,12 @@ TEST_F(CharacterTest, WalksOffAnEdgeAndFalls) {
 TEST_F(CharacterTest, StopsAtWallsAndSlidesAlongThem) {
     ground();
     box("Wall", {3, 1, 0}, {1, 2, 10}); // face at x = 2.5
-    CharacterController& cc = character({0, 1.02f, 0});
-    CollisionFlags flags = CollisionFlags::None;
+    physics::CharacterController& cc = character({0, 1.02f, 0});
+    physics::CollisionFlags flags = physics::CollisionFlags::None;
     for (int i = 0; i < 40; ++i)
         flags = cc.move({0.2f, -0.05f, 0});
-    EXPECT_TRUE(hasFlag(flags, CollisionFlags::Sides));
-    EXPECT_TRUE(hasFlag(flags, CollisionFlags::Below));
+    EXPECT_TRUE(physics::hasFlag(flags, physics::CollisionFlags::Sides));
+    EXPECT_TRUE(physics::hasFlag(flags, physics::CollisionFlags::Below));
     EXPECT_NEAR(cc.transform().position().x, 2.5f - 0.5f - cc.skinWidth, 0.01f);
 
     // Pushing diagonally into the wall slides along it.
@@ -130,17 +131,17 @@ TEST_F(CharacterTest, ClimbsStepsAndGentleSlopesButNotTallStepsOrSteepSlopes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        World fresh{World::Settings{1, kDt}};
+        core::World fresh{core::World::Settings{1, kDt}};
         physics::registerTypes(fresh.types());
-        Scene& s = fresh.openScene(std::make_unique<Scene>("T"));
-        Scene* saved = scene;
+        core::Scene& s = fresh.openScene(std::make_unique<core::Scene>("T"));
+        core::Scene* saved = scene;
         scene = &s;
         ground();
         if (c.stepHeight > 0)
             box("Step", {4.5f, c.stepHeight * 0.5f, 0}, {5, c.stepHeight, 4});
         else
             ramp(c.rampDegrees);
-        CharacterController& cc = character({0, 1.02f, 0});
+        physics::CharacterController& cc = character({0, 1.02f, 0});
         for (int i = 0; i < 60; ++i) {
             cc.move({0.1f, 0, 0});
             cc.move({0, -0.1f, 0});
@@ -162,31 +163,31 @@ TEST_F(CharacterTest, ClimbsStepsAndGentleSlopesButNotTallStepsOrSteepSlopes) {
 TEST_F(CharacterTest, CeilingStopsAJumpWithAbove) {
     ground();
     box("Ceiling", {0, 3.5f, 0}, {10, 1, 10}); // underside at 3
-    CharacterController& cc = character({0, 1.02f, 0});
-    EXPECT_EQ(cc.move({0, 2.0f, 0}), CollisionFlags::Above);
+    physics::CharacterController& cc = character({0, 1.02f, 0});
+    EXPECT_EQ(cc.move({0, 2.0f, 0}), physics::CollisionFlags::Above);
     EXPECT_NEAR(cc.transform().position().y, 2.0f - cc.skinWidth, 0.01f);
 }
 
 TEST_F(CharacterTest, IgnoresTriggersItsOwnChildrenAndIgnoredPairs) {
     ground();
     box("Zone", {2, 1, 0}, {1, 4, 4}, true);
-    CharacterController& cc = character({0, 1.02f, 0});
+    physics::CharacterController& cc = character({0, 1.02f, 0});
     // A gun held in front of the player: its own collider does not block it.
-    SceneObject& gun = object("Gun", {0.6f, 0, 0}, &cc.object());
-    gun.addComponent<BoxCollider>().size = {0.3f, 0.3f, 0.3f};
-    BoxCollider& glass = box("Glass", {4, 1, 0}, {0.2f, 4, 4});
+    core::SceneObject& gun = object("Gun", {0.6f, 0, 0}, &cc.object());
+    gun.addComponent<physics::BoxCollider>().size = {0.3f, 0.3f, 0.3f};
+    physics::BoxCollider& glass = box("Glass", {4, 1, 0}, {0.2f, 4, 4});
     physics().ignoreCollision(cc, glass);
     for (int i = 0; i < 30; ++i)
         cc.move({0.2f, -0.01f, 0});
     EXPECT_NEAR(cc.transform().position().x, 6.0f, 1e-3f);
-    EXPECT_FALSE(hasFlag(cc.collisionFlags(), CollisionFlags::Sides));
+    EXPECT_FALSE(physics::hasFlag(cc.collisionFlags(), physics::CollisionFlags::Sides));
 }
 
-class Receiver : public Behaviour, public ControllerHitReceiver {
+class Receiver : public core::Behaviour, public physics::ControllerHitReceiver {
     HM_COMPONENT(Receiver)
 public:
-    std::vector<ControllerColliderHit> hits;
-    void onControllerColliderHit(const ControllerColliderHit& hit) override { hits.push_back(hit); }
+    std::vector<physics::ControllerColliderHit> hits;
+    void onControllerColliderHit(const physics::ControllerColliderHit& hit) override { hits.push_back(hit); }
 };
 const reflect::TypeInfo& Receiver::staticType() {
     static const auto info = reflect::TypeBuilder<Receiver>("Receiver").build();
@@ -195,18 +196,18 @@ const reflect::TypeInfo& Receiver::staticType() {
 
 TEST_F(CharacterTest, ReportsEachColliderItHitsOncePerMove) {
     ground();
-    BoxCollider& wall = box("Wall", {2, 1, 0}, {1, 2, 10});
-    SphereCollider& ball = sphere("Ball", {0, 0.5f, 2}, 0.5f);
+    physics::BoxCollider& wall = box("Wall", {2, 1, 0}, {1, 2, 10});
+    physics::SphereCollider& ball = sphere("Ball", {0, 0.5f, 2}, 0.5f);
     body(ball.object());
-    CharacterController& cc = character({0, 1.02f, 0});
+    physics::CharacterController& cc = character({0, 1.02f, 0});
     auto& receiver = cc.object().addComponent<Receiver>();
     int listened = 0;
-    cc.hitListeners.push_back([&](const ControllerColliderHit&) { ++listened; });
+    cc.hitListeners.push_back([&](const physics::ControllerColliderHit&) { ++listened; });
 
     cc.move({2.0f, -0.05f, 0});
     ASSERT_EQ(receiver.hits.size(), 2u) << "ground and wall, once each";
     EXPECT_EQ(listened, 2);
-    const ControllerColliderHit* wallHit = nullptr;
+    const physics::ControllerColliderHit* wallHit = nullptr;
     for (const auto& h : receiver.hits)
         if (h.collider == &wall) wallHit = &h;
     ASSERT_NE(wallHit, nullptr);
@@ -219,9 +220,9 @@ TEST_F(CharacterTest, ReportsEachColliderItHitsOncePerMove) {
 
     // Bumping a body: the hit names it, and a listener can push it (a walker's shove).
     receiver.hits.clear();
-    cc.hitListeners.push_back([](const ControllerColliderHit& h) {
-        if (Rigidbody* rb = h.rigidbody(); rb && !rb->isKinematic)
-            rb->addForceAtPosition(h.moveDirection * 5.0f, h.point, ForceMode::Impulse);
+    cc.hitListeners.push_back([](const physics::ControllerColliderHit& h) {
+        if (physics::Rigidbody* rb = h.rigidbody(); rb && !rb->isKinematic)
+            rb->addForceAtPosition(h.moveDirection * 5.0f, h.point, physics::ForceMode::Impulse);
     });
     cc.move({0, 0, 2.0f});
     bool hitBall = false;
@@ -238,11 +239,11 @@ namespace {
 
 TEST_F(CharacterTest, GroundProbeFromTheMoverSeesTheGroundNotTheMover) {
     // A walker probes the ground with a sphere of its radius from its own centre.
-    BoxCollider& g = ground();
+    physics::BoxCollider& g = ground();
     g.transform().setLocalEulerAngles({0, 0, 10}); // a gentle slope
-    CharacterController& cc = character({0, 1.5f, 0});
-    auto hit = physics().sphereCast(cc.transform().position(), cc.radius, {0, -1, 0}, cc.height, kAllLayers,
-                                    QueryTriggers::Ignore);
+    physics::CharacterController& cc = character({0, 1.5f, 0});
+    auto hit = physics().sphereCast(cc.transform().position(), cc.radius, {0, -1, 0}, cc.height,
+                                    physics::kAllLayers, physics::QueryTriggers::Ignore);
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(hit->collider, &g);
     EXPECT_NEAR(hit->normal.y, std::cos(glm::radians(10.0f)), 1e-3f);

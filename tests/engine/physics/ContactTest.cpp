@@ -1,6 +1,6 @@
 // Trigger enter/stay/exit, collision contacts, ignored pairs and rigid-body forces.
 
-#include "PhysicsFixture.hpp"
+#include "tests/engine/physics/PhysicsFixture.hpp"
 
 using namespace hm;
 using hm::test::ContactSpy;
@@ -28,18 +28,18 @@ TEST_F(ContactTest, TriggerReportsEnterStayAndExitToBothSides) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BoxCollider& zone = box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+        physics::BoxCollider& zone = box("Zone", {0, 0, 0}, {2, 2, 2}, true);
         auto& zoneSpy = zone.object().addComponent<ContactSpy>();
-        SceneObject& visitor = object("Visitor", {-5, 0, 0});
+        core::SceneObject& visitor = object("Visitor", {-5, 0, 0});
         auto& spy = visitor.addComponent<ContactSpy>();
-        Rigidbody* rb = nullptr;
-        CharacterController* cc = nullptr;
+        physics::Rigidbody* rb = nullptr;
+        physics::CharacterController* cc = nullptr;
         if (c.mover == Mover::Character) {
-            cc = &visitor.addComponent<CharacterController>();
+            cc = &visitor.addComponent<physics::CharacterController>();
             cc->radius = 0.3f;
             cc->height = 1.0f;
         } else {
-            visitor.addComponent<SphereCollider>().radius = 0.25f;
+            visitor.addComponent<physics::SphereCollider>().radius = 0.25f;
         }
         if (c.mover == Mover::KinematicBody || c.mover == Mover::DynamicBody) {
             rb = &body(visitor, 1.0f, false);
@@ -79,9 +79,9 @@ TEST_F(ContactTest, TriggerReportsEnterStayAndExitToBothSides) {
 
 TEST_F(ContactTest, CollidersSwitchedOnInsideAZoneEnterIt) {
     // An attack volume switched on while neither zombie nor player moves still lands.
-    BoxCollider& zone = box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    physics::BoxCollider& zone = box("Zone", {0, 0, 0}, {4, 4, 4}, true);
     auto& zoneSpy = zone.object().addComponent<ContactSpy>();
-    BoxCollider& fist = box("Fist", {0, 0, 0});
+    physics::BoxCollider& fist = box("Fist", {0, 0, 0});
     fist.object().setActive(false);
     step(2);
     EXPECT_EQ(zoneSpy.take(), Events{});
@@ -91,9 +91,9 @@ TEST_F(ContactTest, CollidersSwitchedOnInsideAZoneEnterIt) {
 }
 
 TEST_F(ContactTest, DeactivationEndsAnOverlapWithAnExitNextStep) {
-    BoxCollider& zone = box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    physics::BoxCollider& zone = box("Zone", {0, 0, 0}, {2, 2, 2}, true);
     auto& zoneSpy = zone.object().addComponent<ContactSpy>();
-    SphereCollider& v = sphere("Visitor", {-5, 0, 0}, 0.25f);
+    physics::SphereCollider& v = sphere("Visitor", {-5, 0, 0}, 0.25f);
     auto& spy = v.object().addComponent<ContactSpy>();
     step();
     v.transform().localPosition = {0, 0, 0};
@@ -136,15 +136,15 @@ TEST_F(ContactTest, DeactivationEndsAnOverlapWithAnExitNextStep) {
 TEST_F(ContactTest, HooksMayDestroyAndDeactivateWhatTheyTouch) {
     // A zone that removes every visitor on entry, as explosions and pickups do.
     struct Remover : ContactSpy {
-        void onTriggerEnter(Collider& other) override {
+        void onTriggerEnter(physics::Collider& other) override {
             ContactSpy::onTriggerEnter(other);
             other.object().setActive(false);
             object().world()->destroy(other.object());
         }
     };
-    BoxCollider& zone = box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    physics::BoxCollider& zone = box("Zone", {0, 0, 0}, {4, 4, 4}, true);
     auto& remover = zone.object().addComponent<Remover>();
-    std::vector<SphereCollider*> visitors;
+    std::vector<physics::SphereCollider*> visitors;
     for (int i = 0; i < 3; ++i) {
         visitors.push_back(&sphere("V" + std::to_string(i), {10, 0, 0}, 0.2f));
         visitors.back()->object().addComponent<ContactSpy>();
@@ -157,9 +157,9 @@ TEST_F(ContactTest, HooksMayDestroyAndDeactivateWhatTheyTouch) {
 }
 
 TEST_F(ContactTest, CollisionEnterCarriesContactsAndRelativeVelocity) {
-    BoxCollider& g = ground();
+    physics::BoxCollider& g = ground();
     auto& groundSpy = g.object().addComponent<ContactSpy>();
-    SphereCollider& ball = sphere("Ball", {0, 2, 0}, 0.5f);
+    physics::SphereCollider& ball = sphere("Ball", {0, 2, 0}, 0.5f);
     body(ball.object(), 2.0f);
     auto& ballSpy = ball.object().addComponent<ContactSpy>();
 
@@ -168,7 +168,7 @@ TEST_F(ContactTest, CollisionEnterCarriesContactsAndRelativeVelocity) {
     ASSERT_EQ(ballSpy.take(), Events{"collide:Ground"}) << "one enter, however long it rests";
     ASSERT_EQ(groundSpy.take(), Events{"collide:Ball"});
 
-    const Collision& hitBall = ballSpy.collisions.at(0);
+    const physics::Collision& hitBall = ballSpy.collisions.at(0);
     EXPECT_EQ(hitBall.collider, &g);
     EXPECT_EQ(hitBall.rigidbody, nullptr);
     ASSERT_GE(hitBall.contactCount(), 1u);
@@ -179,7 +179,7 @@ TEST_F(ContactTest, CollisionEnterCarriesContactsAndRelativeVelocity) {
     // Falling 1.5 m: about 5.4 m/s when it meets the ground.
     EXPECT_NEAR(hitBall.relativeVelocity.y, std::sqrt(2 * 9.81f * 1.5f), 0.4f);
 
-    const Collision& hitGround = groundSpy.collisions.at(0);
+    const physics::Collision& hitGround = groundSpy.collisions.at(0);
     EXPECT_EQ(hitGround.collider, &ball);
     EXPECT_EQ(hitGround.rigidbody, ball.attachedRigidbody());
     EXPECT_NEAR(hitGround.contact(0).normal.y, -1.0f, 1e-3f);
@@ -193,11 +193,11 @@ TEST_F(ContactTest, CollisionEnterCarriesContactsAndRelativeVelocity) {
 }
 
 TEST_F(ContactTest, IgnoredPairsPassThroughEachOther) {
-    BoxCollider& g = ground();
+    physics::BoxCollider& g = ground();
     auto& groundSpy = g.object().addComponent<ContactSpy>();
-    SphereCollider& ball = sphere("Ball", {0, 1, 0}, 0.5f);
+    physics::SphereCollider& ball = sphere("Ball", {0, 1, 0}, 0.5f);
     body(ball.object());
-    BoxCollider& zone = box("Zone", {0, -3, 0}, {4, 1, 4}, true);
+    physics::BoxCollider& zone = box("Zone", {0, -3, 0}, {4, 1, 4}, true);
     auto& zoneSpy = zone.object().addComponent<ContactSpy>();
 
     physics().ignoreCollision(ball, g);
@@ -211,7 +211,7 @@ TEST_F(ContactTest, IgnoredPairsPassThroughEachOther) {
     EXPECT_TRUE(physics().raycast({0, 5, 0}, {0, -1, 0}).has_value());
 
     // Pairs already touching stop touching when ignored later.
-    SphereCollider& second = sphere("Second", {3, 1, 0}, 0.5f);
+    physics::SphereCollider& second = sphere("Second", {3, 1, 0}, 0.5f);
     body(second.object());
     step(60);
     EXPECT_NEAR(second.transform().position().y, 0.5f, 0.02f);
@@ -220,7 +220,7 @@ TEST_F(ContactTest, IgnoredPairsPassThroughEachOther) {
     EXPECT_LT(second.transform().position().y, 0.0f);
 
     // And un-ignoring restores collisions.
-    SphereCollider& third = sphere("Third", {-3, 1, 0}, 0.5f);
+    physics::SphereCollider& third = sphere("Third", {-3, 1, 0}, 0.5f);
     body(third.object());
     physics().ignoreCollision(third, g);
     physics().ignoreCollision(third, g, false);
@@ -231,7 +231,7 @@ TEST_F(ContactTest, IgnoredPairsPassThroughEachOther) {
 
 struct ForceCase {
     const char* name;
-    ForceMode mode;
+    physics::ForceMode mode;
     float mass;
     glm::vec3 push;
     glm::vec3 expectedVelocity; // after exactly one physics step
@@ -239,15 +239,15 @@ struct ForceCase {
 
 TEST_F(ContactTest, ForceModesChangeVelocityAsDocumented) {
     const ForceCase cases[] = {
-        {"force acts over one step", ForceMode::Force, 2.0f, {10, 0, 0}, {10.0f / 2.0f * kDt, 0, 0}},
-        {"impulse acts at once", ForceMode::Impulse, 2.0f, {10, 0, 0}, {5, 0, 0}},
-        {"velocity change ignores mass", ForceMode::VelocityChange, 4.0f, {0, 3, 0}, {0, 3, 0}},
-        {"acceleration ignores mass", ForceMode::Acceleration, 4.0f, {0, 0, 50}, {0, 0, 50 * kDt}},
+        {"force acts over one step", physics::ForceMode::Force, 2.0f, {10, 0, 0}, {10.0f / 2.0f * kDt, 0, 0}},
+        {"impulse acts at once", physics::ForceMode::Impulse, 2.0f, {10, 0, 0}, {5, 0, 0}},
+        {"velocity change ignores mass", physics::ForceMode::VelocityChange, 4.0f, {0, 3, 0}, {0, 3, 0}},
+        {"acceleration ignores mass", physics::ForceMode::Acceleration, 4.0f, {0, 0, 50}, {0, 0, 50 * kDt}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SphereCollider& s = sphere("Ball", {0, 0, 0});
-        Rigidbody& rb = body(s.object(), c.mass, false);
+        physics::SphereCollider& s = sphere("Ball", {0, 0, 0});
+        physics::Rigidbody& rb = body(s.object(), c.mass, false);
         step(); // in the world, at rest
         rb.addForce(c.push, c.mode);
         step();
@@ -263,44 +263,47 @@ TEST_F(ContactTest, ForceModesChangeVelocityAsDocumented) {
 
 TEST_F(ContactTest, ForcesOnABodySpawnedThisFrameApplyAtItsFirstStep) {
     // A thrown bottle: spawned and pushed in the same frame, before it is in the world.
-    SceneObject& prefab = object("Bottle", {0, 0, 0});
-    prefab.addComponent<SphereCollider>().radius = 0.1f;
+    core::SceneObject& prefab = object("Bottle", {0, 0, 0});
+    prefab.addComponent<physics::SphereCollider>().radius = 0.1f;
     body(prefab, 0.5f, false);
     prefab.setActive(false);
 
-    SceneObject& thrown = world.spawn(prefab, {0, 10, 0}, glm::quat(1, 0, 0, 0));
+    core::SceneObject& thrown = world.spawn(prefab, {0, 10, 0}, glm::quat(1, 0, 0, 0));
     thrown.setActive(true);
-    Rigidbody& rb = *thrown.getComponent<Rigidbody>();
+    physics::Rigidbody& rb = *thrown.getComponent<physics::Rigidbody>();
     rb.addForce({0, 0, 100});
     step();
     EXPECT_NEAR(rb.velocity().z, 100.0f / 0.5f * kDt, 1e-4f);
     EXPECT_NEAR(thrown.transform().position().y, 10.0f, 1e-4f) << "starts where it was spawned";
 
-    SceneObject& launched = world.spawn(prefab, {0, 20, 0}, glm::quat(1, 0, 0, 0));
+    core::SceneObject& launched = world.spawn(prefab, {0, 20, 0}, glm::quat(1, 0, 0, 0));
     launched.setActive(true);
-    launched.getComponent<Rigidbody>()->addForce({0, 0, 2}, ForceMode::Impulse);
-    EXPECT_NEAR(launched.getComponent<Rigidbody>()->velocity().z, 4.0f, 1e-5f);
+    launched.getComponent<physics::Rigidbody>()->addForce({0, 0, 2}, physics::ForceMode::Impulse);
+    EXPECT_NEAR(launched.getComponent<physics::Rigidbody>()->velocity().z, 4.0f, 1e-5f);
     step();
-    EXPECT_NEAR(launched.getComponent<Rigidbody>()->velocity().z, 4.0f, 1e-4f);
+    EXPECT_NEAR(launched.getComponent<physics::Rigidbody>()->velocity().z, 4.0f, 1e-4f);
 }
 
 TEST_F(ContactTest, AKinematicTriggerPropTurnsIntoAFallingSolid) {
     // A lamp hanging as a kinematic trigger is knocked loose: from the next step on it is a
     // solid body that falls, lands and can be hit by rays that ignore triggers.
     ground();
-    BoxCollider& lamp = box("Lamp", {0, 3, 0}, glm::vec3(0.5f), true);
-    Rigidbody& rb = body(lamp.object());
+    physics::BoxCollider& lamp = box("Lamp", {0, 3, 0}, glm::vec3(0.5f), true);
+    physics::Rigidbody& rb = body(lamp.object());
     rb.isKinematic = true;
     step(10);
     EXPECT_EQ(lamp.transform().position().y, 3.0f);
-    EXPECT_FALSE(physics().raycast({0, 10, 0}, {0, -1, 0}, 100, kAllLayers, QueryTriggers::Ignore)->object ==
-                 &lamp.object());
+    EXPECT_FALSE(
+        physics()
+            .raycast({0, 10, 0}, {0, -1, 0}, 100, physics::kAllLayers, physics::QueryTriggers::Ignore)
+            ->object == &lamp.object());
 
     lamp.isTrigger = false;
     rb.isKinematic = false;
     step(100);
     EXPECT_NEAR(lamp.transform().position().y, 0.25f, 0.02f);
-    auto hit = physics().raycast({0, 10, 0}, {0, -1, 0}, 100, kAllLayers, QueryTriggers::Ignore);
+    auto hit =
+        physics().raycast({0, 10, 0}, {0, -1, 0}, 100, physics::kAllLayers, physics::QueryTriggers::Ignore);
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(hit->object, &lamp.object());
     EXPECT_EQ(hit->rigidbody(), &rb);
@@ -313,8 +316,8 @@ TEST_F(ContactTest, SleepingBodiesWakeWhenTheirSupportMovesOrGoes) {
     };
     for (const Case c : {Case{"support deactivated", true}, Case{"support moved away", false}}) {
         SCOPED_TRACE(c.name);
-        BoxCollider& shelf = box("Shelf", {0, 0, 0}, {2, 0.2f, 2});
-        SphereCollider& ball = sphere("Ball", {0, 0.6f, 0}, 0.5f);
+        physics::BoxCollider& shelf = box("Shelf", {0, 0, 0}, {2, 0.2f, 2});
+        physics::SphereCollider& ball = sphere("Ball", {0, 0.6f, 0}, 0.5f);
         body(ball.object());
         step(300); // settles and falls asleep
         const float resting = ball.transform().position().y;
@@ -332,22 +335,22 @@ TEST_F(ContactTest, SleepingBodiesWakeWhenTheirSupportMovesOrGoes) {
 }
 
 TEST_F(ContactTest, DragSlowsAndFrozenRotationHolds) {
-    SphereCollider& s = sphere("Ball", {0, 0, 0});
-    Rigidbody& rb = body(s.object(), 1.0f, false);
+    physics::SphereCollider& s = sphere("Ball", {0, 0, 0});
+    physics::Rigidbody& rb = body(s.object(), 1.0f, false);
     rb.drag = 5.0f;
     rb.freezeRotation = true;
     rb.setVelocity({10, 0, 0});
     step();
     rb.setVelocity({10, 0, 0}); // the body now exists: this step is the measured one
-    rb.addTorque({0, 50, 0}, ForceMode::Impulse);
+    rb.addTorque({0, 50, 0}, physics::ForceMode::Impulse);
     step();
     EXPECT_NEAR(rb.velocity().x, 10.0f / (1.0f + 5.0f * kDt), 1e-3f);
     EXPECT_NEAR(glm::length(rb.angularVelocity()), 0.0f, 1e-5f);
 }
 
 TEST_F(ContactTest, GravityKinematicAndSwitchingModes) {
-    SphereCollider& s = sphere("Ball", {0, 100, 0});
-    Rigidbody& rb = body(s.object());
+    physics::SphereCollider& s = sphere("Ball", {0, 100, 0});
+    physics::Rigidbody& rb = body(s.object());
     step(50); // 1 s
     EXPECT_NEAR(rb.velocity().y, -9.81f, 0.05f);
     EXPECT_NEAR(s.transform().position().y, 100.0f - 0.5f * 9.81f, 0.15f);
@@ -355,13 +358,13 @@ TEST_F(ContactTest, GravityKinematicAndSwitchingModes) {
     rb.isKinematic = true;
     step();
     const glm::vec3 held = s.transform().position();
-    rb.addForce({0, 1000, 0}, ForceMode::Impulse);
+    rb.addForce({0, 1000, 0}, physics::ForceMode::Impulse);
     step(10);
     EXPECT_EQ(s.transform().position(), held) << "kinematic bodies ignore gravity and forces";
 
     // A kinematic body moved by code pushes dynamic ones out of its way.
-    SphereCollider& other = sphere("Other", {2, 0, 0}, 0.5f);
-    Rigidbody& otherRb = body(other.object(), 1.0f, false);
+    physics::SphereCollider& other = sphere("Other", {2, 0, 0}, 0.5f);
+    physics::Rigidbody& otherRb = body(other.object(), 1.0f, false);
     s.transform().localPosition = {0, 0, 0};
     step();
     for (int i = 0; i < 20; ++i) {
@@ -382,12 +385,12 @@ TEST_F(ContactTest, GravityKinematicAndSwitchingModes) {
 
 TEST_F(ContactTest, BodyTakesTheCollidersOfItsChildren) {
     // A body with two child boxes: it lands on whichever reaches the ground first.
-    SceneObject& root = object("Cart", {0, 3, 0});
+    core::SceneObject& root = object("Cart", {0, 3, 0});
     body(root);
-    SceneObject& wheel = object("Wheel", {0, -1, 0}, &root);
-    wheel.addComponent<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
-    SceneObject& top = object("Top", {0, 1, 0}, &root);
-    top.addComponent<BoxCollider>();
+    core::SceneObject& wheel = object("Wheel", {0, -1, 0}, &root);
+    wheel.addComponent<physics::BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+    core::SceneObject& top = object("Top", {0, 1, 0}, &root);
+    top.addComponent<physics::BoxCollider>();
     auto& spy = wheel.addComponent<ContactSpy>();
     ground();
     step(150);
@@ -396,11 +399,12 @@ TEST_F(ContactTest, BodyTakesTheCollidersOfItsChildren) {
     auto hit = physics().raycast({0, 10, 0}, {0, -1, 0});
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(hit->object, &top);
-    EXPECT_EQ(hit->rigidbody(), root.getComponent<Rigidbody>());
-    EXPECT_EQ(top.getComponent<BoxCollider>()->attachedRigidbody(), root.getComponent<Rigidbody>());
+    EXPECT_EQ(hit->rigidbody(), root.getComponent<physics::Rigidbody>());
+    EXPECT_EQ(top.getComponent<physics::BoxCollider>()->attachedRigidbody(),
+              root.getComponent<physics::Rigidbody>());
 
     // Without the body, the children are static colliders where they were left.
-    root.getComponent<Rigidbody>()->setEnabled(false);
+    root.getComponent<physics::Rigidbody>()->setEnabled(false);
     const float y = root.transform().position().y;
     step(20);
     EXPECT_EQ(root.transform().position().y, y);
@@ -410,21 +414,21 @@ TEST_F(ContactTest, BodyTakesTheCollidersOfItsChildren) {
 TEST(ContactDeterminism, SameSceneSameSteps) {
     // Two worlds side by side, the same pile of bodies: every pose and event agrees exactly.
     auto run = [](std::vector<std::string>& events) {
-        World w{World::Settings{3, 0.02f}};
+        core::World w{core::World::Settings{3, 0.02f}};
         physics::registerTypes(w.types());
-        Scene& s = w.openScene(std::make_unique<Scene>("Pile"));
-        auto& g = s.createObject("Ground").addComponent<BoxCollider>();
+        core::Scene& s = w.openScene(std::make_unique<core::Scene>("Pile"));
+        auto& g = s.createObject("Ground").addComponent<physics::BoxCollider>();
         g.size = {20, 1, 20};
         g.transform().localPosition = {0, -0.5f, 0};
-        std::vector<SceneObject*> bodies;
+        std::vector<core::SceneObject*> bodies;
         for (int i = 0; i < 12; ++i) {
-            SceneObject& o = s.createObject("B" + std::to_string(i));
+            core::SceneObject& o = s.createObject("B" + std::to_string(i));
             o.transform().localPosition = {0.3f * (i % 3), 1.0f + 1.1f * i, 0.2f * (i % 2)};
             if (i % 2)
-                o.addComponent<BoxCollider>().size = glm::vec3(0.8f);
+                o.addComponent<physics::BoxCollider>().size = glm::vec3(0.8f);
             else
-                o.addComponent<SphereCollider>().radius = 0.45f;
-            o.addComponent<Rigidbody>();
+                o.addComponent<physics::SphereCollider>().radius = 0.45f;
+            o.addComponent<physics::Rigidbody>();
             auto& spy = o.addComponent<ContactSpy>();
             bodies.push_back(&o);
             (void)spy;

@@ -1,7 +1,7 @@
 // Ray casts, sphere casts and overlap queries: nearest hit, masks, triggers, shapes, and
 // colliders that game code moves.
 
-#include "PhysicsFixture.hpp"
+#include "tests/engine/physics/PhysicsFixture.hpp"
 
 #include <cmath>
 #include <optional>
@@ -26,8 +26,8 @@ struct RayCase {
     glm::vec3 origin;
     glm::vec3 direction;
     float maxDistance;
-    LayerMask mask;
-    QueryTriggers triggers;
+    physics::LayerMask mask;
+    physics::QueryTriggers triggers;
     const char* expected; // nullptr: no hit
     float distance;
 };
@@ -40,36 +40,99 @@ TEST_F(QueryTest, RaycastFindsTheNearestColliderThatPassesTheFilter) {
          {0, 0, 0},
          {0, 0, 1},
          inf,
-         kAllLayers,
-         QueryTriggers::Collide,
+         physics::kAllLayers,
+         physics::QueryTriggers::Collide,
          "Zone",
          2.5f},
-        {"triggers ignored", {0, 0, 0}, {0, 0, 1}, inf, kAllLayers, QueryTriggers::Ignore, "Near", 4.5f},
-        {"layer masked out", {0, 0, 0}, {0, 0, 1}, inf, ~layerBit(8), QueryTriggers::Ignore, "Far", 9.5f},
-        {"only layer 8", {0, 0, 0}, {0, 0, 1}, inf, layerBit(8), QueryTriggers::Collide, "Near", 4.5f},
+        {"triggers ignored",
+         {0, 0, 0},
+         {0, 0, 1},
+         inf,
+         physics::kAllLayers,
+         physics::QueryTriggers::Ignore,
+         "Near",
+         4.5f},
+        {"layer masked out",
+         {0, 0, 0},
+         {0, 0, 1},
+         inf,
+         ~physics::layerBit(8),
+         physics::QueryTriggers::Ignore,
+         "Far",
+         9.5f},
+        {"only layer 8",
+         {0, 0, 0},
+         {0, 0, 1},
+         inf,
+         physics::layerBit(8),
+         physics::QueryTriggers::Collide,
+         "Near",
+         4.5f},
         {"unnormalised direction",
          {0, 0, 0},
          {0, 0, 7},
          inf,
-         kAllLayers,
-         QueryTriggers::Ignore,
+         physics::kAllLayers,
+         physics::QueryTriggers::Ignore,
          "Near",
          4.5f},
-        {"too short", {0, 0, 0}, {0, 0, 1}, 4.0f, kAllLayers, QueryTriggers::Ignore, nullptr, 0},
-        {"just long enough", {0, 0, 0}, {0, 0, 1}, 4.6f, kAllLayers, QueryTriggers::Ignore, "Near", 4.5f},
-        {"backwards", {0, 0, 0}, {0, 0, -1}, inf, kAllLayers, QueryTriggers::Collide, nullptr, 0},
-        {"zero direction", {0, 0, 0}, {0, 0, 0}, inf, kAllLayers, QueryTriggers::Collide, nullptr, 0},
+        {"too short",
+         {0, 0, 0},
+         {0, 0, 1},
+         4.0f,
+         physics::kAllLayers,
+         physics::QueryTriggers::Ignore,
+         nullptr,
+         0},
+        {"just long enough",
+         {0, 0, 0},
+         {0, 0, 1},
+         4.6f,
+         physics::kAllLayers,
+         physics::QueryTriggers::Ignore,
+         "Near",
+         4.5f},
+        {"backwards",
+         {0, 0, 0},
+         {0, 0, -1},
+         inf,
+         physics::kAllLayers,
+         physics::QueryTriggers::Collide,
+         nullptr,
+         0},
+        {"zero direction",
+         {0, 0, 0},
+         {0, 0, 0},
+         inf,
+         physics::kAllLayers,
+         physics::QueryTriggers::Collide,
+         nullptr,
+         0},
         {"from far away, unbounded",
          {0, 0, -5000},
          {0, 0, 1},
          inf,
-         kAllLayers,
-         QueryTriggers::Collide,
+         physics::kAllLayers,
+         physics::QueryTriggers::Collide,
          "Zone",
          5002.5f},
-        {"from the other side", {0, 0, 20}, {0, 0, -1}, inf, kAllLayers, QueryTriggers::Collide, "Far", 9.5f},
-        {"beside the lane", {3, 0, 0}, {0, 0, 1}, inf, kAllLayers, QueryTriggers::Collide, nullptr, 0},
-        {"empty mask", {0, 0, 0}, {0, 0, 1}, inf, 0u, QueryTriggers::Collide, nullptr, 0},
+        {"from the other side",
+         {0, 0, 20},
+         {0, 0, -1},
+         inf,
+         physics::kAllLayers,
+         physics::QueryTriggers::Collide,
+         "Far",
+         9.5f},
+        {"beside the lane",
+         {3, 0, 0},
+         {0, 0, 1},
+         inf,
+         physics::kAllLayers,
+         physics::QueryTriggers::Collide,
+         nullptr,
+         0},
+        {"empty mask", {0, 0, 0}, {0, 0, 1}, inf, 0u, physics::QueryTriggers::Collide, nullptr, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +153,7 @@ TEST_F(QueryTest, RaycastFindsTheNearestColliderThatPassesTheFilter) {
 
 TEST_F(QueryTest, RaycastAllReportsEachColliderOnceNearestFirst) {
     buildLane();
-    auto mesh = &object("Wall", {0, 0, 15}).addComponent<MeshCollider>();
+    auto mesh = &object("Wall", {0, 0, 15}).addComponent<physics::MeshCollider>();
     // Two parallel quads 1 m apart: the ray crosses the mesh twice but hears of it once.
     mesh->vertices = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0},
                       {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
@@ -106,13 +169,16 @@ TEST_F(QueryTest, RaycastAllReportsEachColliderOnceNearestFirst) {
     ASSERT_EQ(distances.size(), 4u);
     EXPECT_NEAR(distances[3], 15.0f, 1e-3f);
     EXPECT_TRUE(std::is_sorted(distances.begin(), distances.end()));
-    EXPECT_EQ(physics().raycastAll({0, 0, 0}, {0, 0, 1}, 100.0f, kAllLayers, QueryTriggers::Ignore).size(),
-              3u);
+    EXPECT_EQ(
+        physics()
+            .raycastAll({0, 0, 0}, {0, 0, 1}, 100.0f, physics::kAllLayers, physics::QueryTriggers::Ignore)
+            .size(),
+        3u);
 }
 
 struct ShapeCase {
     const char* name;
-    std::function<void(SceneObject&)> build;
+    std::function<void(core::SceneObject&)> build;
     glm::vec3 position;
     glm::vec3 scale;
     float expectedTop; // y where a ray cast straight down from y = 50 lands
@@ -121,15 +187,15 @@ struct ShapeCase {
 TEST_F(QueryTest, EveryShapeSitsWhereItsSettingsAndTransformPutIt) {
     const ShapeCase cases[] = {
         {"box",
-         [](SceneObject& o) {
-             o.addComponent<BoxCollider>().size = {2, 4, 2};
+         [](core::SceneObject& o) {
+             o.addComponent<physics::BoxCollider>().size = {2, 4, 2};
          },
          {0, 1, 0},
          {1, 1, 1},
          3.0f},
         {"box with centre",
-         [](SceneObject& o) {
-             auto& b = o.addComponent<BoxCollider>();
+         [](core::SceneObject& o) {
+             auto& b = o.addComponent<physics::BoxCollider>();
              b.size = {2, 2, 2};
              b.center = {0, 3, 0};
          },
@@ -137,26 +203,26 @@ TEST_F(QueryTest, EveryShapeSitsWhereItsSettingsAndTransformPutIt) {
          {1, 1, 1},
          5.0f},
         {"scaled box with centre",
-         [](SceneObject& o) {
-             auto& b = o.addComponent<BoxCollider>();
+         [](core::SceneObject& o) {
+             auto& b = o.addComponent<physics::BoxCollider>();
              b.center = {0, 1, 0};
          },
          {0, 0, 0},
          {1, 3, 1},
          4.5f},
         {"sphere",
-         [](SceneObject& o) { o.addComponent<SphereCollider>().radius = 1.5f; },
+         [](core::SceneObject& o) { o.addComponent<physics::SphereCollider>().radius = 1.5f; },
          {0, 2, 0},
          {1, 1, 1},
          3.5f},
         {"scaled sphere",
-         [](SceneObject& o) { o.addComponent<SphereCollider>().radius = 0.5f; },
+         [](core::SceneObject& o) { o.addComponent<physics::SphereCollider>().radius = 0.5f; },
          {0, 0, 0},
          {1, 4, 1},
          2.0f},
         {"upright capsule",
-         [](SceneObject& o) {
-             auto& c = o.addComponent<CapsuleCollider>();
+         [](core::SceneObject& o) {
+             auto& c = o.addComponent<physics::CapsuleCollider>();
              c.radius = 0.5f;
              c.height = 3.0f;
          },
@@ -164,8 +230,8 @@ TEST_F(QueryTest, EveryShapeSitsWhereItsSettingsAndTransformPutIt) {
          {1, 1, 1},
          1.5f},
         {"lying capsule",
-         [](SceneObject& o) {
-             auto& c = o.addComponent<CapsuleCollider>();
+         [](core::SceneObject& o) {
+             auto& c = o.addComponent<physics::CapsuleCollider>();
              c.radius = 0.5f;
              c.height = 3.0f;
              c.direction = 0;
@@ -173,17 +239,21 @@ TEST_F(QueryTest, EveryShapeSitsWhereItsSettingsAndTransformPutIt) {
          {0, 0, 0},
          {1, 1, 1},
          0.5f},
-        {"plane", [](SceneObject& o) { o.addComponent<PlaneCollider>(); }, {0, -2, 0}, {1, 1, 1}, -2.0f},
+        {"plane",
+         [](core::SceneObject& o) { o.addComponent<physics::PlaneCollider>(); },
+         {0, -2, 0},
+         {1, 1, 1},
+         -2.0f},
         {"plane with centre",
-         [](SceneObject& o) {
-             o.addComponent<PlaneCollider>().center = {0, 1, 0};
+         [](core::SceneObject& o) {
+             o.addComponent<physics::PlaneCollider>().center = {0, 1, 0};
          },
          {0, 0, 0},
          {1, 1, 1},
          1.0f},
         {"mesh",
-         [](SceneObject& o) {
-             auto& m = o.addComponent<MeshCollider>();
+         [](core::SceneObject& o) {
+             auto& m = o.addComponent<physics::MeshCollider>();
              m.vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
              m.indices = {0, 1, 2, 0, 2, 3};
          },
@@ -191,8 +261,8 @@ TEST_F(QueryTest, EveryShapeSitsWhereItsSettingsAndTransformPutIt) {
          {1, 1, 1},
          0.75f},
         {"scaled mesh with centre",
-         [](SceneObject& o) {
-             auto& m = o.addComponent<MeshCollider>();
+         [](core::SceneObject& o) {
+             auto& m = o.addComponent<physics::MeshCollider>();
              m.vertices = {{-5, 1, -5}, {5, 1, -5}, {5, 1, 5}, {-5, 1, 5}};
              m.indices = {0, 2, 1, 0, 3, 2};
              m.center = {0, 1, 0};
@@ -203,7 +273,7 @@ TEST_F(QueryTest, EveryShapeSitsWhereItsSettingsAndTransformPutIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SceneObject& o = object(c.name, c.position);
+        core::SceneObject& o = object(c.name, c.position);
         o.transform().localScale = c.scale;
         c.build(o);
         auto hit = physics().raycast({0, 50, 0}, {0, -1, 0});
@@ -222,10 +292,10 @@ TEST_F(QueryTest, LongRaysStayExactOnCurvedAndTurnedShapes) {
     // Rays from 1 km away that pass a millimetre inside or outside the surface: the gun's
     // unbounded ray must not graze what it misses or miss what it grazes.
     sphere("Ball", {0, 0, 0}, 0.5f);
-    auto& cap = object("Pole", {10, 0, 0}).addComponent<CapsuleCollider>();
+    auto& cap = object("Pole", {10, 0, 0}).addComponent<physics::CapsuleCollider>();
     cap.radius = 0.5f;
     cap.height = 4.0f;
-    BoxCollider& crate = box("Crate", {20, 0, 0}, {2, 2, 2});
+    physics::BoxCollider& crate = box("Crate", {20, 0, 0}, {2, 2, 2});
     crate.transform().setLocalEulerAngles({0, 45, 0}); // corner towards -Z at x = 20 ± sqrt(2)
     struct Case {
         const char* name;
@@ -268,7 +338,7 @@ TEST_F(QueryTest, LongRaysStayExactOnCurvedAndTurnedShapes) {
 }
 
 TEST_F(QueryTest, StaticCollidersFollowTheirTransformAndActivation) {
-    BoxCollider& b = box("Crate", {0, 0, 5});
+    physics::BoxCollider& b = box("Crate", {0, 0, 5});
     ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}).has_value());
 
     b.transform().localPosition = {0, 0, 8};
@@ -283,7 +353,7 @@ TEST_F(QueryTest, StaticCollidersFollowTheirTransformAndActivation) {
     EXPECT_NEAR(physics().raycast({0, 0, 0}, {0, 0, 1})->distance, 2.5f, 1e-3f);
 
     // A parent moving carries its child collider.
-    SceneObject& holder = object("Holder", {50, 0, 0});
+    core::SceneObject& holder = object("Holder", {50, 0, 0});
     b.object().setParent(&holder, false);
     step();
     EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 1}).has_value());
@@ -305,12 +375,15 @@ TEST_F(QueryTest, StaticCollidersFollowTheirTransformAndActivation) {
     EXPECT_NEAR(physics().raycast({0, 0, 0}, {0, 0, 1})->distance, 1.5f, 1e-3f);
     b.isTrigger = true;
     step();
-    EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 1}, 100, kAllLayers, QueryTriggers::Ignore).has_value());
+    EXPECT_FALSE(physics()
+                     .raycast({0, 0, 0}, {0, 0, 1}, 100, physics::kAllLayers, physics::QueryTriggers::Ignore)
+                     .has_value());
 }
 
 TEST_F(QueryTest, SphereCastSweepsAndSkipsWhatItStartsIn) {
     buildLane();
-    auto hit = physics().sphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, 100.0f, kAllLayers, QueryTriggers::Ignore);
+    auto hit = physics().sphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, 100.0f, physics::kAllLayers,
+                                    physics::QueryTriggers::Ignore);
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(hit->object->name(), "Near");
     EXPECT_NEAR(hit->distance, 4.0f, 1e-2f);
@@ -318,38 +391,40 @@ TEST_F(QueryTest, SphereCastSweepsAndSkipsWhatItStartsIn) {
     EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
 
     // A sphere that grazes past the box edge by the radius still touches it.
-    EXPECT_TRUE(
-        physics().sphereCast({0.9f, 0, 0}, 0.5f, {0, 0, 1}, 100.0f, kAllLayers, QueryTriggers::Ignore));
-    EXPECT_FALSE(
-        physics().sphereCast({1.1f, 0, 0}, 0.5f, {0, 0, 1}, 100.0f, kAllLayers, QueryTriggers::Ignore));
+    EXPECT_TRUE(physics().sphereCast({0.9f, 0, 0}, 0.5f, {0, 0, 1}, 100.0f, physics::kAllLayers,
+                                     physics::QueryTriggers::Ignore));
+    EXPECT_FALSE(physics().sphereCast({1.1f, 0, 0}, 0.5f, {0, 0, 1}, 100.0f, physics::kAllLayers,
+                                      physics::QueryTriggers::Ignore));
 
     // Started inside "Near": the cast goes on to "Far".
-    auto inside =
-        physics().sphereCast({0, 0, 5}, 0.25f, {0, 0, 1}, 100.0f, kAllLayers, QueryTriggers::Ignore);
+    auto inside = physics().sphereCast({0, 0, 5}, 0.25f, {0, 0, 1}, 100.0f, physics::kAllLayers,
+                                       physics::QueryTriggers::Ignore);
     ASSERT_TRUE(inside.has_value());
     EXPECT_EQ(inside->object->name(), "Far");
 
-    EXPECT_FALSE(physics().sphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, 3.0f, kAllLayers, QueryTriggers::Ignore));
+    EXPECT_FALSE(physics().sphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, 3.0f, physics::kAllLayers,
+                                      physics::QueryTriggers::Ignore));
     EXPECT_FALSE(physics().sphereCast({0, 0, 0}, 0.0f, {0, 0, 1}));
 }
 
 TEST_F(QueryTest, OverlapSphereListsTouchingColliders) {
     buildLane();
-    auto names = [&](const std::vector<Collider*>& cs) {
+    auto names = [&](const std::vector<physics::Collider*>& cs) {
         std::vector<std::string> out;
         for (auto* c : cs)
             out.push_back(c->object().name());
         return out;
     };
     EXPECT_EQ(names(physics().overlapSphere({0, 0, 4}, 1.2f)), (std::vector<std::string>{"Zone", "Near"}));
-    EXPECT_EQ(names(physics().overlapSphere({0, 0, 4}, 1.2f, kAllLayers, QueryTriggers::Ignore)),
-              (std::vector<std::string>{"Near"}));
+    EXPECT_EQ(
+        names(physics().overlapSphere({0, 0, 4}, 1.2f, physics::kAllLayers, physics::QueryTriggers::Ignore)),
+        (std::vector<std::string>{"Near"}));
     EXPECT_TRUE(physics().overlapSphere({0, 0, 7.5f}, 1.0f).empty());
 }
 
 TEST_F(QueryTest, BadMeshDataIsReportedAndCollidesWithNothing) {
     world.log().capture();
-    auto& m = object("Broken").addComponent<MeshCollider>();
+    auto& m = object("Broken").addComponent<physics::MeshCollider>();
     m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
     m.indices = {0, 1, 7};
     EXPECT_FALSE(physics().raycast({0.2f, 5, 0.2f}, {0, -1, 0}).has_value());

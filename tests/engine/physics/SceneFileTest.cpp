@@ -1,7 +1,7 @@
 // Physics components set up from scene files, and copied by spawning.
 
-#include "PhysicsFixture.hpp"
-#include "scene/SceneLoader.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "tests/engine/physics/PhysicsFixture.hpp"
 
 using namespace hm;
 using hm::test::PhysicsTest;
@@ -35,9 +35,9 @@ constexpr const char* kScene = R"({
 TEST_F(SceneFileTest, ComponentsComeUpWithTheirSceneSettings) {
     auto opened = scene::openSceneFromString(world, kScene, "Yard.scene.json");
     ASSERT_TRUE(opened.ok()) << opened.error();
-    SceneObject* crate = world.find("Crate");
+    core::SceneObject* crate = world.find("Crate");
     ASSERT_NE(crate, nullptr);
-    auto* rb = crate->getComponent<Rigidbody>();
+    auto* rb = crate->getComponent<physics::Rigidbody>();
     ASSERT_NE(rb, nullptr);
     EXPECT_EQ(rb->mass, 3.0f);
     EXPECT_EQ(rb->velocity(), glm::vec3(1, 0, 0));
@@ -47,20 +47,23 @@ TEST_F(SceneFileTest, ComponentsComeUpWithTheirSceneSettings) {
         << "the box (centred 0.5 up) rests on the ground";
     EXPECT_GT(crate->transform().position().x, 0.5f) << "started with its scene velocity";
 
-    auto hit = physics().raycast({crate->transform().position().x, 10, 0}, {0, -1, 0}, 100, layerBit(9));
+    auto hit =
+        physics().raycast({crate->transform().position().x, 10, 0}, {0, -1, 0}, 100, physics::layerBit(9));
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(hit->object, crate);
 
     EXPECT_TRUE(physics().raycast({10, 10, 0}, {0, -1, 0}, 9.0f).has_value()) << "the trigger";
     EXPECT_FALSE(
-        physics().raycast({10, 10, 0}, {0, -1, 0}, 9.0f, kAllLayers, QueryTriggers::Ignore).has_value());
-    EXPECT_FALSE(physics().raycast({0, 10, 15}, {0, -1, 0}, 11.0f, kAllLayers).has_value())
+        physics()
+            .raycast({10, 10, 0}, {0, -1, 0}, 9.0f, physics::kAllLayers, physics::QueryTriggers::Ignore)
+            .has_value());
+    EXPECT_FALSE(physics().raycast({0, 10, 15}, {0, -1, 0}, 11.0f, physics::kAllLayers).has_value())
         << "disabled in the file";
 
-    auto* cc = world.find("Player")->getComponent<CharacterController>();
+    auto* cc = world.find("Player")->getComponent<physics::CharacterController>();
     ASSERT_NE(cc, nullptr);
     EXPECT_EQ(cc->slopeLimit, 40.0f);
-    EXPECT_EQ(cc->move({0, -0.1f, 0}), CollisionFlags::Below);
+    EXPECT_EQ(cc->move({0, -0.1f, 0}), physics::CollisionFlags::Below);
     auto floor = physics().raycast({0.2f, 0, 0.2f}, {0, -1, 0});
     ASSERT_TRUE(floor.has_value());
     EXPECT_NEAR(floor->point.y, -10.0f, 1e-3f);
@@ -77,10 +80,10 @@ TEST_F(SceneFileTest, WrongFieldTypesAreRejectedByName) {
 
 TEST_F(SceneFileTest, SpawnedCopiesAreIndependentBodies) {
     ASSERT_TRUE(scene::openSceneFromString(world, kScene, "Yard.scene.json").ok());
-    SceneObject& original = *world.find("Crate");
-    SceneObject& copy = world.spawn(original, {5, 5, 5}, glm::quat(1, 0, 0, 0));
-    Rigidbody& copyRb = *copy.getComponent<Rigidbody>();
-    EXPECT_NE(&copyRb, original.getComponent<Rigidbody>());
+    core::SceneObject& original = *world.find("Crate");
+    core::SceneObject& copy = world.spawn(original, {5, 5, 5}, glm::quat(1, 0, 0, 0));
+    physics::Rigidbody& copyRb = *copy.getComponent<physics::Rigidbody>();
+    EXPECT_NE(&copyRb, original.getComponent<physics::Rigidbody>());
     EXPECT_EQ(copyRb.mass, 3.0f);
     copyRb.setVelocity({0, 0, 0});
     step(100);

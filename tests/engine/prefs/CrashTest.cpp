@@ -1,9 +1,9 @@
 // Kills a writing process at arbitrary moments and checks that every write it saw return is in
 // the store afterwards.
 
-#include "TempDir.hpp"
-#include "core/World.hpp"
-#include "prefs/Prefs.hpp"
+#include "engine/core/World.hpp"
+#include "engine/prefs/Prefs.hpp"
+#include "tests/engine/prefs/TempDir.hpp"
 
 #include <csignal>
 #include <cstdint>
@@ -18,8 +18,8 @@ namespace {
 
 // The child: writes round-tagged keys forever and reports each returned write on `fd`.
 [[noreturn]] void writer(const std::string& file, int round, int fd) {
-    World world;
-    auto& prefs = world.service<Prefs>();
+    core::World world;
+    auto& prefs = world.service<prefs::Prefs>();
     if (!prefs.open(file)) ::_exit(3);
     for (std::int32_t i = 0;; ++i) {
         const std::string key = "r" + std::to_string(round) + "k" + std::to_string(i);
@@ -35,7 +35,7 @@ namespace {
     }
 }
 
-void expectRound(const Prefs& prefs, int round, std::int32_t reported) {
+void expectRound(const prefs::Prefs& prefs, int round, std::int32_t reported) {
     for (std::int32_t i = 0; i < reported; ++i) {
         const std::string key = "r" + std::to_string(round) + "k" + std::to_string(i);
         ASSERT_TRUE(prefs.hasKey(key)) << key << " was reported written";
@@ -82,8 +82,8 @@ TEST(PrefsCrash, EveryReturnedWriteSurvivesSigkill) {
         ASSERT_GE(reported, killAfter);
         reportedPerRound.push_back(reported);
 
-        World world;
-        auto& prefs = world.service<Prefs>();
+        core::World world;
+        auto& prefs = world.service<prefs::Prefs>();
         ASSERT_TRUE(prefs.open(file).ok());
         for (int r = 0; r <= round; ++r)
             expectRound(prefs, r, reportedPerRound[static_cast<std::size_t>(r)]);

@@ -1,8 +1,8 @@
-#include "prefs/Prefs.hpp"
+#include "engine/prefs/Prefs.hpp"
 
-#include "TempDir.hpp"
-#include "core/World.hpp"
-#include "prefs/PrefsCommand.hpp"
+#include "engine/core/World.hpp"
+#include "engine/prefs/PrefsCommand.hpp"
+#include "tests/engine/prefs/TempDir.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ using test::TempDir;
 // What a reader sees for each key after the writes of one row, read with each type.
 struct ReadCase {
     const char* name;
-    void (*write)(Prefs&);
+    void (*write)(prefs::Prefs&);
     int intDefault;
     int expectInt;
     float expectFloat;        // read with default -1
@@ -27,31 +27,32 @@ struct ReadCase {
 };
 
 const ReadCase kReadCases[] = {
-    {"absent", [](Prefs&) {}, 7, 7, -1.0f, "def", false},
-    {"int", [](Prefs& p) { p.setInt("k", 42); }, 7, 42, 42.0f, "def", true},
-    {"negative int", [](Prefs& p) { p.setInt("k", -1); }, 7, -1, -1.0f, "def", true},
-    {"int extremes", [](Prefs& p) { p.setInt("k", std::numeric_limits<int>::min()); }, 7,
+    {"absent", [](prefs::Prefs&) {}, 7, 7, -1.0f, "def", false},
+    {"int", [](prefs::Prefs& p) { p.setInt("k", 42); }, 7, 42, 42.0f, "def", true},
+    {"negative int", [](prefs::Prefs& p) { p.setInt("k", -1); }, 7, -1, -1.0f, "def", true},
+    {"int extremes", [](prefs::Prefs& p) { p.setInt("k", std::numeric_limits<int>::min()); }, 7,
      std::numeric_limits<int>::min(), static_cast<float>(std::numeric_limits<int>::min()), "def", true},
-    {"float truncates toward zero", [](Prefs& p) { p.setFloat("k", -2.75f); }, 7, -2, -2.75f, "def", true},
-    {"huge float clamps", [](Prefs& p) { p.setFloat("k", 1e30f); }, 7, std::numeric_limits<int>::max(), 1e30f,
-     "def", true},
-    {"string is no number", [](Prefs& p) { p.setString("k", "12"); }, 7, 7, -1.0f, "12", true},
-    {"empty string is a value", [](Prefs& p) { p.setString("k", ""); }, 7, 7, -1.0f, "", true},
+    {"float truncates toward zero", [](prefs::Prefs& p) { p.setFloat("k", -2.75f); }, 7, -2, -2.75f, "def",
+     true},
+    {"huge float clamps", [](prefs::Prefs& p) { p.setFloat("k", 1e30f); }, 7, std::numeric_limits<int>::max(),
+     1e30f, "def", true},
+    {"string is no number", [](prefs::Prefs& p) { p.setString("k", "12"); }, 7, 7, -1.0f, "12", true},
+    {"empty string is a value", [](prefs::Prefs& p) { p.setString("k", ""); }, 7, 7, -1.0f, "", true},
     {"last write wins across types",
-     [](Prefs& p) {
+     [](prefs::Prefs& p) {
          p.setString("k", "x");
          p.setFloat("k", 3.5f);
      },
      7, 3, 3.5f, "def", true},
-    {"keys are case-sensitive", [](Prefs& p) { p.setInt("K", 1); }, 7, 7, -1.0f, "def", false},
+    {"keys are case-sensitive", [](prefs::Prefs& p) { p.setInt("K", 1); }, 7, 7, -1.0f, "def", false},
 };
 
 class PrefsReads : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(PrefsReads, ReadWithEachType) {
     const ReadCase& c = GetParam();
-    World world;
-    auto& prefs = world.service<Prefs>();
+    core::World world;
+    auto& prefs = world.service<prefs::Prefs>();
     c.write(prefs);
     EXPECT_EQ(prefs.getInt("k", c.intDefault), c.expectInt);
     EXPECT_EQ(prefs.getFloat("k", -1.0f), c.expectFloat);
@@ -67,16 +68,16 @@ INSTANTIATE_TEST_SUITE_P(Contract, PrefsReads, ::testing::ValuesIn(kReadCases), 
 });
 
 TEST(Prefs, DefaultsOfTheReadersWithoutArguments) {
-    World world;
-    auto& prefs = world.service<Prefs>();
+    core::World world;
+    auto& prefs = world.service<prefs::Prefs>();
     EXPECT_EQ(prefs.getInt("GDPR"), 0);
     EXPECT_EQ(prefs.getFloat("PrefMoney"), 0.0f);
     EXPECT_EQ(prefs.getString("PrefLanguage"), "");
 }
 
 TEST(Prefs, DeleteAllRemovesEveryTypeAndKeysComeBackOnWrite) {
-    World world;
-    auto& prefs = world.service<Prefs>();
+    core::World world;
+    auto& prefs = world.service<prefs::Prefs>();
     prefs.setInt("DEV", 1);
     prefs.setFloat("PrefMoney", 200.0f);
     prefs.setString("PrefLanguage", "English");
@@ -94,16 +95,16 @@ TEST(Prefs, ReopenKeepsValuesAndANewVersionStartsWithItsNoticeUnaccepted) {
     TempDir dir;
     const std::string file = dir.file("prefs.db");
     {
-        World world;
-        auto& prefs = world.service<Prefs>();
+        core::World world;
+        auto& prefs = world.service<prefs::Prefs>();
         ASSERT_TRUE(prefs.open(file).ok());
         prefs.setInt(std::string("NOTICE") + "1.4", 1);
         prefs.setInt("GDPR", -1);
         prefs.setFloat("PrefMoney", 400.5f);
         prefs.setString("PrefLanguage", "Español \"ü\"\n");
     }
-    World world;
-    auto& prefs = world.service<Prefs>();
+    core::World world;
+    auto& prefs = world.service<prefs::Prefs>();
     ASSERT_TRUE(prefs.open(file).ok());
     EXPECT_EQ(prefs.getInt("NOTICE1.4"), 1);
     EXPECT_EQ(prefs.getInt("NOTICE1.5"), 0) << "the next version's notice is not accepted yet";
@@ -113,8 +114,8 @@ TEST(Prefs, ReopenKeepsValuesAndANewVersionStartsWithItsNoticeUnaccepted) {
 }
 
 TEST(Prefs, KeysAndValuesAreDataNeverSql) {
-    World world;
-    auto& prefs = world.service<Prefs>();
+    core::World world;
+    auto& prefs = world.service<prefs::Prefs>();
     const std::string nasty = "x'); DROP TABLE prefs; --";
     prefs.setString(nasty, nasty);
     prefs.setInt("other", 3);
@@ -131,8 +132,8 @@ TEST(Prefs, AFileThatIsNoStoreIsRefusedAndLeftAlone) {
     const std::string file = dir.file("notes.txt");
     const std::string content(4096, 'z');
     std::ofstream(file, std::ios::binary) << content;
-    World world;
-    auto& prefs = world.service<Prefs>();
+    core::World world;
+    auto& prefs = world.service<prefs::Prefs>();
     prefs.setInt("kept", 1);
     auto r = prefs.open(file);
     ASSERT_FALSE(r.ok());
@@ -145,8 +146,8 @@ TEST(Prefs, AFileThatIsNoStoreIsRefusedAndLeftAlone) {
 }
 
 TEST(Prefs, AnUnopenablePathFailsWithItsName) {
-    World world;
-    auto& prefs = world.service<Prefs>();
+    core::World world;
+    auto& prefs = world.service<prefs::Prefs>();
     auto r = prefs.open("/nonexistent-folder-hm/prefs.db");
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.error().find("/nonexistent-folder-hm/prefs.db"), std::string::npos);
@@ -156,9 +157,9 @@ TEST(Prefs, AnUnopenablePathFailsWithItsName) {
 TEST(Prefs, AFailedWriteIsLoggedAndKeepsTheOldValue) {
     TempDir dir;
     const std::string file = dir.file("prefs.db");
-    World world;
+    core::World world;
     world.log().capture();
-    auto& prefs = world.service<Prefs>();
+    auto& prefs = world.service<prefs::Prefs>();
     ASSERT_TRUE(prefs.open(file).ok());
     prefs.setInt("PrefMoney", 5);
     ASSERT_TRUE(prefs.lastError().empty());
@@ -178,7 +179,7 @@ TEST(Prefs, AFailedWriteIsLoggedAndKeepsTheOldValue) {
     EXPECT_NE(prefs.lastError().find("disk full"), std::string::npos) << prefs.lastError();
     EXPECT_NE(prefs.lastError().find("PrefMoney"), std::string::npos) << prefs.lastError();
     ASSERT_FALSE(world.log().lines().empty());
-    EXPECT_EQ(world.log().lines().back().level, LogLevel::Error);
+    EXPECT_EQ(world.log().lines().back().level, core::LogLevel::Error);
     EXPECT_EQ(prefs.getInt("PrefMoney"), 5);
 }
 
@@ -230,7 +231,7 @@ TEST_P(PrefsCommandCases, Runs) {
         args.push_back("--prefs");
         args.push_back(file);
         std::ostringstream o, e;
-        ASSERT_EQ(runPrefsCommand(args, o, e), 0) << e.str();
+        ASSERT_EQ(prefs::runPrefsCommand(args, o, e), 0) << e.str();
     }
     auto args = c.args;
     if (!args.empty()) {
@@ -238,7 +239,7 @@ TEST_P(PrefsCommandCases, Runs) {
         args.push_back(file);
     }
     std::ostringstream out, err;
-    EXPECT_EQ(runPrefsCommand(args, out, err), c.code) << err.str();
+    EXPECT_EQ(prefs::runPrefsCommand(args, out, err), c.code) << err.str();
     EXPECT_EQ(out.str(), c.out);
     EXPECT_NE(err.str().find(c.errContains), std::string::npos) << err.str();
     if (c.code == 2 && c.before.empty()) {
@@ -257,12 +258,12 @@ TEST(PrefsCommand, ClearLeavesAnEmptyStoreThatTheGameReads) {
     TempDir dir;
     const std::string file = dir.file("p.db");
     std::ostringstream o, e;
-    ASSERT_EQ(runPrefsCommand({"set", "PrefMoney", "float", "200", "--prefs", file}, o, e), 0);
-    World world;
-    auto& prefs = world.service<Prefs>();
+    ASSERT_EQ(prefs::runPrefsCommand({"set", "PrefMoney", "float", "200", "--prefs", file}, o, e), 0);
+    core::World world;
+    auto& prefs = world.service<prefs::Prefs>();
     ASSERT_TRUE(prefs.open(file).ok());
     EXPECT_EQ(prefs.getFloat("PrefMoney"), 200.0f) << "the tool and the game share one store";
-    ASSERT_EQ(runPrefsCommand({"clear", "--prefs", file}, o, e), 0);
+    ASSERT_EQ(prefs::runPrefsCommand({"clear", "--prefs", file}, o, e), 0);
     EXPECT_FALSE(prefs.hasKey("PrefMoney")) << "reads are never cached";
 }
 

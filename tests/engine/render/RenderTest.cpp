@@ -1,13 +1,13 @@
-#include "core/World.hpp"
-#include "render/Camera.hpp"
-#include "render/Light.hpp"
-#include "render/Material.hpp"
-#include "render/Mesh.hpp"
-#include "render/MeshRenderer.hpp"
-#include "render/ParticleSystem.hpp"
-#include "render/Register.hpp"
-#include "render/RenderSettings.hpp"
-#include "scene/SceneLoader.hpp"
+#include "engine/core/World.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/Material.hpp"
+#include "engine/render/Mesh.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/ParticleSystem.hpp"
+#include "engine/render/Register.hpp"
+#include "engine/render/RenderSettings.hpp"
+#include "engine/scene/SceneLoader.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -27,12 +27,12 @@ std::string safeName(std::string n) {
 // ---- materials -----------------------------------------------------------------------------
 
 TEST(MeshRenderer, ReadingMaterialGivesThisRendererItsOwnCopyOnce) {
-    World world;
-    auto& scene = world.openScene(std::make_unique<Scene>("T"));
-    auto skin = std::make_shared<Material>();
+    core::World world;
+    auto& scene = world.openScene(std::make_unique<core::Scene>("T"));
+    auto skin = std::make_shared<render::Material>();
     skin->name = "ZombieSkin";
-    auto& a = scene.createObject("A").addComponent<MeshRenderer>();
-    auto& b = scene.createObject("B").addComponent<MeshRenderer>();
+    auto& a = scene.createObject("A").addComponent<render::MeshRenderer>();
+    auto& b = scene.createObject("B").addComponent<render::MeshRenderer>();
     a.materials = {skin};
     b.materials = {skin};
 
@@ -49,22 +49,22 @@ TEST(MeshRenderer, ReadingMaterialGivesThisRendererItsOwnCopyOnce) {
     EXPECT_FALSE(b.ownsMaterial(0));
 
     // A spawned copy shares the asset it was given, never the original's own copy.
-    auto copy = world.spawn(a.object()).getComponent<MeshRenderer>()->material();
+    auto copy = world.spawn(a.object()).getComponent<render::MeshRenderer>()->material();
     EXPECT_NE(copy, own);
     EXPECT_EQ(copy->color, own->color) << "made from what the slot held";
 
     // Assigning a material puts it in use as given; the next read copies again.
-    auto gazed = std::make_shared<Material>();
+    auto gazed = std::make_shared<render::Material>();
     a.setMaterial(gazed);
     EXPECT_EQ(a.sharedMaterial(), gazed);
     EXPECT_NE(a.material(), gazed);
 }
 
 TEST(MeshRenderer, OutOfRangeAndEmptySlotsReadAsNull) {
-    MeshRenderer r;
+    render::MeshRenderer r;
     EXPECT_EQ(r.material(), nullptr);
     EXPECT_EQ(r.sharedMaterial(3), nullptr);
-    r.setSharedMaterial(std::make_shared<Material>(), 2);
+    r.setSharedMaterial(std::make_shared<render::Material>(), 2);
     EXPECT_EQ(r.materialCount(), 3u);
     EXPECT_EQ(r.material(0), nullptr);
     EXPECT_NE(r.material(2), nullptr);
@@ -76,7 +76,7 @@ struct KeywordStep {
 };
 
 TEST(Material, KeywordsFloatsAndOffsetsByName) {
-    Material m;
+    render::Material m;
     const KeywordStep steps[] = {{"on", true}, {"on", true}, {"off", false}, {"off", false}, {"on", true}};
     for (const auto& s : steps) {
         std::string(s.op) == "on" ? m.enableKeyword("_EMISSION") : m.disableKeyword("_EMISSION");
@@ -124,11 +124,11 @@ class ParticleTiming : public ::testing::TestWithParam<ParticleCase> {};
 
 TEST_P(ParticleTiming, PlaysForItsDuration) {
     const auto& c = GetParam();
-    World world;
-    auto& scene = world.openScene(std::make_unique<Scene>("T"));
+    core::World world;
+    auto& scene = world.openScene(std::make_unique<core::Scene>("T"));
     auto& obj = scene.createObject("Fx");
     obj.setActive(false);
-    auto& ps = obj.addComponent<ParticleSystem>();
+    auto& ps = obj.addComponent<render::ParticleSystem>();
     ps.duration = c.duration;
     ps.loop = c.loop;
     ps.playOnAwake = c.playOnAwake;
@@ -145,9 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Particles, ParticleTiming, ::testing::ValuesIn(kParticl
                          [](const auto& info) { return safeName(info.param.name); });
 
 TEST(ParticleSystem, PlayWhilePlayingContinuesAndStopEndsAtOnce) {
-    World world;
-    auto& scene = world.openScene(std::make_unique<Scene>("T"));
-    auto& ps = scene.createObject("Rain").addComponent<ParticleSystem>();
+    core::World world;
+    auto& scene = world.openScene(std::make_unique<core::Scene>("T"));
+    auto& ps = scene.createObject("Rain").addComponent<render::ParticleSystem>();
     ps.loop = false;
     ps.duration = 1.0f;
     world.step(kDt);
@@ -166,10 +166,10 @@ TEST(ParticleSystem, PlayWhilePlayingContinuesAndStopEndsAtOnce) {
 }
 
 TEST(ParticleSystem, ReactivationDoesNotReplayOnAwake) {
-    World world;
-    auto& scene = world.openScene(std::make_unique<Scene>("T"));
+    core::World world;
+    auto& scene = world.openScene(std::make_unique<core::Scene>("T"));
     auto& obj = scene.createObject("Fx");
-    auto& ps = obj.addComponent<ParticleSystem>();
+    auto& ps = obj.addComponent<render::ParticleSystem>();
     world.step(kDt);
     ps.stop();
     obj.setActive(false);
@@ -180,33 +180,33 @@ TEST(ParticleSystem, ReactivationDoesNotReplayOnAwake) {
 // ---- cameras -------------------------------------------------------------------------------
 
 TEST(Camera, MainIsTheFirstActiveEnabledCameraTaggedMainCamera) {
-    World world;
-    auto& scene = world.openScene(std::make_unique<Scene>("T"));
-    EXPECT_EQ(Camera::main(world), nullptr);
-    auto& other = scene.createObject("UiCamera").addComponent<Camera>();
+    core::World world;
+    auto& scene = world.openScene(std::make_unique<core::Scene>("T"));
+    EXPECT_EQ(render::Camera::main(world), nullptr);
+    auto& other = scene.createObject("UiCamera").addComponent<render::Camera>();
     auto& camObj = scene.createObject("Main Camera");
     camObj.setTag("MainCamera");
-    auto& cam = camObj.addComponent<Camera>();
+    auto& cam = camObj.addComponent<render::Camera>();
     auto& spareObj = scene.createObject("Spare");
     spareObj.setTag("MainCamera");
-    auto& spare = spareObj.addComponent<Camera>();
-    EXPECT_EQ(Camera::main(world), &cam);
+    auto& spare = spareObj.addComponent<render::Camera>();
+    EXPECT_EQ(render::Camera::main(world), &cam);
     (void)other;
     cam.setEnabled(false);
-    EXPECT_EQ(Camera::main(world), &spare);
+    EXPECT_EQ(render::Camera::main(world), &spare);
     spareObj.setActive(false);
-    EXPECT_EQ(Camera::main(world), nullptr);
+    EXPECT_EQ(render::Camera::main(world), nullptr);
     cam.setEnabled(true);
-    EXPECT_EQ(Camera::main(world), &cam);
+    EXPECT_EQ(render::Camera::main(world), &cam);
     world.destroy(camObj);
     world.step(kDt);
-    EXPECT_EQ(Camera::main(world), nullptr) << "a destroyed camera leaves the registry";
+    EXPECT_EQ(render::Camera::main(world), nullptr) << "a destroyed camera leaves the registry";
 }
 
 // ---- scene files ---------------------------------------------------------------------------
 
 TEST(RenderScene, ComponentsAndMaterialsLoadFromASceneFile) {
-    World world;
+    core::World world;
     render::registerTypes(world.types());
     const char* json = R"({
       "scene": "Lit",
@@ -225,16 +225,16 @@ TEST(RenderScene, ComponentsAndMaterialsLoadFromASceneFile) {
     })";
     auto opened = scene::openSceneFromString(world, json, "lit.scene.json");
     ASSERT_TRUE(opened.ok()) << opened.error();
-    EXPECT_EQ(Camera::main(world)->fieldOfView, 75.0f);
+    EXPECT_EQ(render::Camera::main(world)->fieldOfView, 75.0f);
     auto* lamp = world.find("Lamp");
     ASSERT_NE(lamp, nullptr);
-    auto* light = lamp->getComponent<Light>();
-    EXPECT_EQ(light->type, Light::Type::Spot);
+    auto* light = lamp->getComponent<render::Light>();
+    EXPECT_EQ(light->type, render::Light::Type::Spot);
     EXPECT_EQ(light->intensity, 3.0f);
     EXPECT_TRUE(light->isLit());
     light->intensity = 0.0f;
     EXPECT_FALSE(light->isLit());
-    auto* r = lamp->getComponent<MeshRenderer>();
+    auto* r = lamp->getComponent<render::MeshRenderer>();
     ASSERT_EQ(r->materialCount(), 2u);
     EXPECT_EQ(r->sharedMaterial(0), r->sharedMaterial(1)) << "one asset, referenced twice";
     EXPECT_EQ(r->sharedMaterial(0)->getFloat("_Metallic"), 0.25f);
@@ -242,7 +242,7 @@ TEST(RenderScene, ComponentsAndMaterialsLoadFromASceneFile) {
     EXPECT_TRUE(r->sharedMaterial(0)->isKeywordEnabled("_EMISSION"));
     r->material(1)->disableKeyword("_EMISSION");
     EXPECT_TRUE(r->sharedMaterial(0)->isKeywordEnabled("_EMISSION")) << "slot 0 still the shared asset";
-    auto* ps = lamp->getComponent<ParticleSystem>();
+    auto* ps = lamp->getComponent<render::ParticleSystem>();
     world.step(kDt);
     EXPECT_FALSE(ps->isPlaying());
     EXPECT_TRUE(world.invoke(*ps, "play"));
@@ -250,7 +250,7 @@ TEST(RenderScene, ComponentsAndMaterialsLoadFromASceneFile) {
 }
 
 TEST(RenderScene, AWrongMaterialFieldIsRefusedWithItsPath) {
-    World world;
+    core::World world;
     render::registerTypes(world.types());
     const char* json =
         R"({ "scene": "Bad", "assets": { "material:M": { "floats": [{"name": "_X", "value": "high"}] } },
@@ -265,24 +265,24 @@ TEST(RenderScene, AWrongMaterialFieldIsRefusedWithItsPath) {
 
 struct ShapeCase {
     const char* name;
-    MeshShape shape;
+    render::MeshShape shape;
     glm::vec3 size;
     glm::vec3 boundsMax; // bounds are symmetric about the origin
 };
 
 const ShapeCase kShapes[] = {
-    {"box", MeshShape::Box, {1, 2, 3}, {0.5f, 1.0f, 1.5f}},
-    {"sphere", MeshShape::Sphere, {2, 2, 2}, {1, 1, 1}},
-    {"stretched sphere", MeshShape::Sphere, {1, 3, 1}, {0.5f, 1.5f, 0.5f}},
-    {"capsule", MeshShape::Capsule, {1, 2, 1}, {0.5f, 1.0f, 0.5f}},
-    {"capsule shorter than wide", MeshShape::Capsule, {1, 0.5f, 1}, {0.5f, 0.5f, 0.5f}},
-    {"cylinder", MeshShape::Cylinder, {0.5f, 2, 0.5f}, {0.25f, 1.0f, 0.25f}},
-    {"plane", MeshShape::Plane, {10, 0, 4}, {5, 0, 2}},
+    {"box", render::MeshShape::Box, {1, 2, 3}, {0.5f, 1.0f, 1.5f}},
+    {"sphere", render::MeshShape::Sphere, {2, 2, 2}, {1, 1, 1}},
+    {"stretched sphere", render::MeshShape::Sphere, {1, 3, 1}, {0.5f, 1.5f, 0.5f}},
+    {"capsule", render::MeshShape::Capsule, {1, 2, 1}, {0.5f, 1.0f, 0.5f}},
+    {"capsule shorter than wide", render::MeshShape::Capsule, {1, 0.5f, 1}, {0.5f, 0.5f, 0.5f}},
+    {"cylinder", render::MeshShape::Cylinder, {0.5f, 2, 0.5f}, {0.25f, 1.0f, 0.25f}},
+    {"plane", render::MeshShape::Plane, {10, 0, 4}, {5, 0, 2}},
 };
 
 TEST(Mesh, PrimitivesFillTheirSizeWithOutwardNormals) {
     for (const auto& c : kShapes) {
-        Mesh m;
+        render::Mesh m;
         m.shape = c.shape;
         m.size = c.size;
         auto d = m.build();
@@ -298,7 +298,7 @@ TEST(Mesh, PrimitivesFillTheirSizeWithOutwardNormals) {
         for (std::size_t i = 0; i < d->positions.size(); ++i) {
             EXPECT_NEAR(glm::length(d->normals[i]), 1.0f, 1e-3f) << c.name;
             // Convex shapes: every normal points away from the centre (a plane's up).
-            const glm::vec3 out = c.shape == MeshShape::Plane ? glm::vec3(0, 1, 0) : d->positions[i];
+            const glm::vec3 out = c.shape == render::MeshShape::Plane ? glm::vec3(0, 1, 0) : d->positions[i];
             EXPECT_GE(glm::dot(d->normals[i], out), -1e-4f) << c.name << " vertex " << i;
         }
         // Each triangle faces along its normals: (b - a) x (c - a) agrees with them.
@@ -314,9 +314,9 @@ TEST(Mesh, PrimitivesFillTheirSizeWithOutwardNormals) {
 }
 
 TEST(Mesh, InlineMeshesAreCheckedAndGetSmoothNormals) {
-    Mesh quad;
+    render::Mesh quad;
     quad.name = "Quad";
-    quad.shape = MeshShape::Custom;
+    quad.shape = render::MeshShape::Custom;
     quad.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     quad.indices = {0, 1, 2, 0, 2, 3};
     auto d = quad.build();
@@ -330,42 +330,42 @@ TEST(Mesh, InlineMeshesAreCheckedAndGetSmoothNormals) {
         std::vector<glm::vec3> vertices;
         std::vector<int> indices;
         glm::vec3 size;
-        MeshShape shape;
+        render::MeshShape shape;
         const char* says;
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Bad bad[] = {
-        {"no vertices", {}, {0, 1, 2}, {1, 1, 1}, MeshShape::Custom, "needs vertices"},
+        {"no vertices", {}, {0, 1, 2}, {1, 1, 1}, render::MeshShape::Custom, "needs vertices"},
         {"partial triangle",
          {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
          {0, 1},
          {1, 1, 1},
-         MeshShape::Custom,
+         render::MeshShape::Custom,
          "whole number"},
         {"index past the end",
          {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
          {0, 1, 3},
          {1, 1, 1},
-         MeshShape::Custom,
+         render::MeshShape::Custom,
          "index 2 is 3"},
         {"negative index",
          {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
          {-1, 1, 2},
          {1, 1, 1},
-         MeshShape::Custom,
+         render::MeshShape::Custom,
          "index 0 is -1"},
         {"infinite vertex",
          {{0, 0, 0}, {inf, 0, 0}, {0, 1, 0}},
          {0, 1, 2},
          {1, 1, 1},
-         MeshShape::Custom,
+         render::MeshShape::Custom,
          "vertex 1"},
-        {"zero size box", {}, {}, {1, 0, 1}, MeshShape::Box, "size must be positive"},
-        {"negative sphere", {}, {}, {-1, 1, 1}, MeshShape::Sphere, "size must be positive"},
-        {"unknown shape", {}, {}, {1, 1, 1}, static_cast<MeshShape>(42), "unknown shape 42"},
+        {"zero size box", {}, {}, {1, 0, 1}, render::MeshShape::Box, "size must be positive"},
+        {"negative sphere", {}, {}, {-1, 1, 1}, render::MeshShape::Sphere, "size must be positive"},
+        {"unknown shape", {}, {}, {1, 1, 1}, static_cast<render::MeshShape>(42), "unknown shape 42"},
     };
     for (const auto& b : bad) {
-        Mesh m;
+        render::Mesh m;
         m.name = "M";
         m.shape = b.shape;
         m.size = b.size;
@@ -379,7 +379,7 @@ TEST(Mesh, InlineMeshesAreCheckedAndGetSmoothNormals) {
 }
 
 TEST(RenderScene, MeshesAndRenderSettingsLoadFromASceneFile) {
-    World world;
+    core::World world;
     render::registerTypes(world.types());
     const char* json = R"({ "scene": "M",
       "assets": { "mesh:Tri": { "shape": 5, "vertices": [[0,0,0],[1,0,0],[0,1,0]], "indices": [0,1,2] } },
@@ -388,38 +388,39 @@ TEST(RenderScene, MeshesAndRenderSettingsLoadFromASceneFile) {
           { "type": "RenderSettings", "fields": { "fog": true, "fogMode": 1, "fogEndDistance": 50 } } ] } ] })";
     auto opened = scene::openSceneFromString(world, json, "m.scene.json");
     ASSERT_TRUE(opened.ok()) << opened.error();
-    auto* mesh = dynamic_cast<Mesh*>(world.find("T")->getComponent<MeshRenderer>()->mesh.get());
+    auto* mesh =
+        dynamic_cast<render::Mesh*>(world.find("T")->getComponent<render::MeshRenderer>()->mesh.get());
     ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->shape, MeshShape::Custom);
+    EXPECT_EQ(mesh->shape, render::MeshShape::Custom);
     EXPECT_TRUE(mesh->build().ok());
-    auto* look = RenderSettings::find(world);
+    auto* look = render::RenderSettings::find(world);
     ASSERT_NE(look, nullptr);
-    EXPECT_EQ(look->fogMode, FogMode::Linear);
+    EXPECT_EQ(look->fogMode, render::FogMode::Linear);
     look->setEnabled(false);
-    EXPECT_EQ(RenderSettings::find(world), nullptr) << "a disabled one does not count";
+    EXPECT_EQ(render::RenderSettings::find(world), nullptr) << "a disabled one does not count";
 }
 
 TEST(RenderSettings, FogVisibilityByMode) {
     struct Case {
         const char* name;
         bool fog;
-        FogMode mode;
+        render::FogMode mode;
         float density, start, end, distance, visibility;
     };
     const Case cases[] = {
-        {"off", false, FogMode::ExponentialSquared, 5, 0, 0, 100, 1.0f},
-        {"linear before start", true, FogMode::Linear, 0, 10, 20, 5, 1.0f},
-        {"linear half way", true, FogMode::Linear, 0, 10, 20, 15, 0.5f},
-        {"linear past end", true, FogMode::Linear, 0, 10, 20, 30, 0.0f},
-        {"linear empty span is a hard edge", true, FogMode::Linear, 0, 20, 20, 19.9f, 1.0f},
-        {"linear empty span, at the edge", true, FogMode::Linear, 0, 20, 20, 20, 0.0f},
-        {"exponential", true, FogMode::Exponential, 0.1f, 0, 0, 10, std::exp(-1.0f)},
-        {"exponential squared", true, FogMode::ExponentialSquared, 0.1f, 0, 0, 10, std::exp(-1.0f)},
-        {"negative density is no fog", true, FogMode::Exponential, -1, 0, 0, 10, 1.0f},
-        {"at the camera", true, FogMode::Exponential, 3, 0, 0, 0, 1.0f},
+        {"off", false, render::FogMode::ExponentialSquared, 5, 0, 0, 100, 1.0f},
+        {"linear before start", true, render::FogMode::Linear, 0, 10, 20, 5, 1.0f},
+        {"linear half way", true, render::FogMode::Linear, 0, 10, 20, 15, 0.5f},
+        {"linear past end", true, render::FogMode::Linear, 0, 10, 20, 30, 0.0f},
+        {"linear empty span is a hard edge", true, render::FogMode::Linear, 0, 20, 20, 19.9f, 1.0f},
+        {"linear empty span, at the edge", true, render::FogMode::Linear, 0, 20, 20, 20, 0.0f},
+        {"exponential", true, render::FogMode::Exponential, 0.1f, 0, 0, 10, std::exp(-1.0f)},
+        {"exponential squared", true, render::FogMode::ExponentialSquared, 0.1f, 0, 0, 10, std::exp(-1.0f)},
+        {"negative density is no fog", true, render::FogMode::Exponential, -1, 0, 0, 10, 1.0f},
+        {"at the camera", true, render::FogMode::Exponential, 3, 0, 0, 0, 1.0f},
     };
     for (const auto& c : cases) {
-        RenderSettings s;
+        render::RenderSettings s;
         s.fog = c.fog;
         s.fogMode = c.mode;
         s.fogDensity = c.density;

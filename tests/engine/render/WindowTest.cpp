@@ -1,15 +1,15 @@
 // The window renderer, drawing into an offscreen SDL window: what ends up in the pixels.
-#include "app/Application.hpp"
-#include "core/World.hpp"
-#include "input/Input.hpp"
-#include "render/Light.hpp"
-#include "render/ParticleSystem.hpp"
-#include "render/Register.hpp"
-#include "render/window/WindowRenderer.hpp"
-#include "scene/SceneLoader.hpp"
-#include "ui/Graphic.hpp"
-#include "ui/Register.hpp"
-#include "xr/XrDevice.hpp"
+#include "engine/app/Application.hpp"
+#include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/ParticleSystem.hpp"
+#include "engine/render/Register.hpp"
+#include "engine/render/window/WindowRenderer.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Register.hpp"
+#include "engine/xr/XrDevice.hpp"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -94,7 +94,7 @@ protected:
         return p.ok() ? std::move(p).value() : Pixels{};
     }
 
-    World world;
+    core::World world;
     WindowRenderer* window = nullptr;
 };
 
@@ -385,8 +385,8 @@ TEST_F(WindowTest, StereoDrawsTwoEyesSideBySide) {
     const Pixels mono = frames();
     EXPECT_TRUE(reddish(mono.at(kW / 2, kH / 2)));
 
-    auto& xr = world.service<XrDevice>();
-    xr.loadDevice(XrDevice::kCardboard);
+    auto& xr = world.service<xr::XrDevice>();
+    xr.loadDevice(xr::XrDevice::kCardboard);
     xr.setEnabled(true);
     const Pixels stereo = frames(2);
     EXPECT_TRUE(reddish(stereo.at(kW / 4, kH / 2))) << "left eye " << str(stereo.at(kW / 4, kH / 2));
@@ -400,8 +400,8 @@ TEST_F(WindowTest, StereoDrawsTwoEyesSideBySide) {
 
 TEST_F(WindowTest, TheHeadPoseTurnsTheViewInStereo) {
     load(sceneJson(kSun));
-    auto& xr = world.service<XrDevice>();
-    xr.loadDevice(XrDevice::kCardboard);
+    auto& xr = world.service<xr::XrDevice>();
+    xr.loadDevice(xr::XrDevice::kCardboard);
     xr.setEnabled(true);
     xr.setHeadPose({0, 90, 0}); // looking right, away from the box
     const Pixels p = frames(2);
@@ -432,13 +432,13 @@ TEST_F(WindowTest, KeysMouseAndCloseReachTheGame) {
     SDL_PushEvent(&key);
     world.step(kDt);
     EXPECT_TRUE(input.getKeyUp("Escape"));
-    EXPECT_FALSE(world.service<Application>().quitRequested());
+    EXPECT_FALSE(world.service<app::Application>().quitRequested());
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     world.step(kDt);
-    EXPECT_TRUE(world.service<Application>().quitRequested());
+    EXPECT_TRUE(world.service<app::Application>().quitRequested());
 }
 
 // ---- screenshots -----------------------------------------------------------------------------
@@ -527,7 +527,7 @@ TEST(ScreenshotOption, TimeColonFile) {
 }
 
 TEST(WindowHeadless, ScreenshotsWithoutAWindowAreSkippedWithAWarning) {
-    World world;
+    core::World world;
     world.log().capture();
     scheduleScreenshot(world, 0.0, "never.png");
     world.step(kDt);
@@ -635,8 +635,8 @@ TEST_F(WindowTest, DemoSceneSavesAPicture) {
     EXPECT_GT(p.at(16 + 70, 16 + 9).r, 150);
     EXPECT_LT(p.at(16 + 190, 16 + 9).r, 100);
 
-    auto& xr = world.service<XrDevice>();
-    xr.loadDevice(XrDevice::kCardboard);
+    auto& xr = world.service<xr::XrDevice>();
+    xr.loadDevice(xr::XrDevice::kCardboard);
     xr.setEnabled(true);
     frames(2);
     EXPECT_TRUE(
@@ -658,7 +658,7 @@ TEST(WindowNoDisplay, OpensWithoutADisplay) {
     const char* before = std::getenv("SDL_VIDEODRIVER");
     const std::string saved = before ? before : "";
     unsetenv("SDL_VIDEODRIVER");
-    World world;
+    core::World world;
     WindowOptions o;
     o.width = 32;
     o.height = 32;

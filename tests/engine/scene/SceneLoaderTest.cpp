@@ -1,8 +1,9 @@
 // Scene files: every field kind, references, templates, and the errors a content author sees.
 
-#include "scene/SceneLoader.hpp"
+#include "engine/scene/SceneLoader.hpp"
 
-#include "../core/Spy.hpp"
+#include "engine/core/Reflection.hpp"
+#include "tests/engine/core/Spy.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,7 @@ using hm::test::Spy;
 
 namespace {
 
-class Sound : public Asset {
+class Sound : public core::Asset {
     HM_ASSET(Sound)
 public:
     float length = 0.0f;
@@ -24,7 +25,7 @@ const reflect::TypeInfo& Sound::staticType() {
 }
 
 struct Binding {
-    Ref<Component> target;
+    core::Ref<core::Component> target;
     std::string method;
     reflect::Value arg;
     static const reflect::TypeInfo& staticType() {
@@ -37,7 +38,7 @@ struct Binding {
     }
 };
 
-class Everything : public Behaviour {
+class Everything : public core::Behaviour {
     HM_COMPONENT(Everything)
 public:
     bool flag = false;
@@ -46,14 +47,46 @@ public:
     std::string label;
     glm::vec3 offset{0.0f};
     glm::vec4 color{0.0f};
-    Ref<SceneObject> target;
-    Ref<Spy> spy;
+    core::Ref<core::SceneObject> target;
+    core::Ref<Spy> spy;
     std::shared_ptr<Sound> sound;
     std::vector<std::shared_ptr<Sound>> sounds;
-    std::vector<Ref<SceneObject>> group;
-    std::shared_ptr<Template> spawnable;
+    std::vector<core::Ref<core::SceneObject>> group;
+    std::shared_ptr<core::Template> spawnable;
     std::vector<Binding> onClick;
 };
+
+// Settings behind a setter that keeps a derived value in step, with ranges as data.
+class Limited : public core::Behaviour {
+    HM_COMPONENT(Limited)
+public:
+    float radius() const { return radius_; }
+    void setRadius(float r) {
+        if (!acceptsValue("radius", r)) return;
+        radius_ = r;
+        area = 3.0f * r * r;
+        ++sets;
+    }
+    int level = 1;
+    glm::vec3 size{1.0f};
+    float area = 3.0f;
+    int sets = 0;
+
+private:
+    float radius_ = 1.0f;
+};
+const reflect::TypeInfo& Limited::staticType() {
+    static const auto info = reflect::TypeBuilder<Limited>("Limited")
+                                 .field("radius", &Limited::radius, &Limited::setRadius)
+                                 .range(0.0, 10.0, "m")
+                                 .field("level", &Limited::level)
+                                 .range(1, 10)
+                                 .field("size", &Limited::size)
+                                 .range(0.001, 100.0, "m")
+                                 .build();
+    return info;
+}
+
 const reflect::TypeInfo& Everything::staticType() {
     static const auto info = reflect::TypeBuilder<Everything>("Everything")
                                  .field("flag", &Everything::flag)
@@ -73,9 +106,10 @@ const reflect::TypeInfo& Everything::staticType() {
     return info;
 }
 
-void registerTestTypes(World& w) {
+void registerTestTypes(core::World& w) {
     w.types().add<Spy>();
     w.types().add<Everything>();
+    w.types().add<Limited>();
     w.types().addAsset<Sound>("audio");
 }
 
@@ -104,14 +138,14 @@ const char* kGood = R"({
 } // namespace
 
 TEST(SceneLoader, BuildsEveryFieldKindAndForwardReference) {
-    World world;
+    core::World world;
     registerTestTypes(world);
     auto scene = scene::openSceneFromString(world, kGood, "Level1.scene.json");
     ASSERT_TRUE(scene.ok()) << scene.error();
-    Scene& s = **scene;
+    core::Scene& s = **scene;
     EXPECT_EQ(s.name(), "Level1");
-    SceneObject* player = s.findAny("Player");
-    SceneObject* cam = s.findAny("Main Camera");
+    core::SceneObject* player = s.findAny("Player");
+    core::SceneObject* cam = s.findAny("Main Camera");
     ASSERT_TRUE(player && cam);
     EXPECT_EQ(player->tag(), "Player");
     EXPECT_EQ(player->layer(), 8);
@@ -148,7 +182,7 @@ TEST(SceneLoader, BuildsEveryFieldKindAndForwardReference) {
 }
 
 TEST(SceneLoader, TemplatesMayReferToEachOtherInAnyOrder) {
-    World world;
+    core::World world;
     registerTestTypes(world);
     // "Alpha" sorts first and refers to "Zulu", declared after it.
     const char* json = R"({"templates": {
@@ -156,7 +190,7 @@ TEST(SceneLoader, TemplatesMayReferToEachOtherInAnyOrder) {
         "Zulu": {"name": "Shard"}}})";
     auto built = scene::buildScene(world, json, "t.scene.json");
     ASSERT_TRUE(built.ok()) << built.error();
-    auto alpha = (*built)->asset<Template>("template:Alpha");
+    auto alpha = (*built)->asset<core::Template>("template:Alpha");
     ASSERT_TRUE(alpha && alpha->root);
     auto* e = alpha->root->getComponent<Everything>();
     ASSERT_TRUE(e->spawnable && e->spawnable->root);
@@ -204,7 +238,7 @@ TEST(SceneLoader, ErrorsNameFileJsonPathAndReason) {
          "bad.scene.json: /objects/0/layer: expected an integer layer 0..31"},
     };
     for (const auto& c : cases) {
-        World world;
+        core::World world;
         registerTestTypes(world);
         std::vector<std::string> journal;
         auto built = scene::buildScene(world, c.json, "bad.scene.json");
@@ -216,7 +250,7 @@ TEST(SceneLoader, ErrorsNameFileJsonPathAndReason) {
 }
 
 TEST(SceneLoader, FailedSceneRunsNoHooks) {
-    World world;
+    core::World world;
     registerTestTypes(world);
     world.log().capture();
     // The Spy would log nothing, but an opened object would show up in lookups: nothing may.
@@ -232,7 +266,7 @@ TEST(SceneFactory, LoadsInstalledScenesByPlainNameOnly) {
     const auto dir = std::filesystem::temp_directory_path() / ("hm_scene_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "Menu.scene.json") << R"({"objects": [{"name": "MenuRoot"}]})";
-    World world;
+    core::World world;
     registerTestTypes(world);
     auto factory = std::make_unique<scene::JsonSceneFactory>();
     factory->addSearchDir(dir);
@@ -254,4 +288,58 @@ TEST(SceneFactory, LoadsInstalledScenesByPlainNameOnly) {
     EXPECT_NE(world.find("Downloaded"), nullptr);
     EXPECT_NE(world.findScene("FromContent"), nullptr);
     std::filesystem::remove_all(dir);
+}
+
+TEST(SceneLoader, RefusesValuesOutsideAFieldsRangeWithTheirPath) {
+    struct Case {
+        const char* fields;
+        std::string expected; // "" = loads
+    };
+    const std::string at = "limits.scene.json: /objects/0/components/0/fields/";
+    const Case cases[] = {
+        {R"({"radius": 10, "level": 1, "size": [0.001, 50, 100]})", ""},
+        {R"({"radius": -3})", at + "radius: -3 is out of range: Limited.radius takes [0, 10] m"},
+        {R"({"radius": 10.5})", at + "radius: 10.5 is out of range: Limited.radius takes [0, 10] m"},
+        {R"({"radius": 1e300})", at + "radius: 1e+300 is out of range"},
+        {R"({"level": 0})", at + "level: 0 is out of range: Limited.level takes [1, 10]"},
+        {R"({"level": 4294967297})", at + "level: 4294967297 is out of range"},
+        {R"({"size": [1, 0, 1]})", at + "size/1: 0 is out of range: Limited.size takes [0.001, 100] m"},
+        {R"({"radius": "big"})", at + "radius: expected a number, got a string"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        core::World world;
+        registerTestTypes(world);
+        const std::string json =
+            std::string(R"({"objects": [{"name": "L", "components": [{"type": "Limited", "fields": )") +
+            c.fields + "}]}]}";
+        auto built = scene::buildScene(world, json, "limits.scene.json");
+        if (c.expected.empty()) {
+            ASSERT_TRUE(built.ok()) << built.error();
+            continue;
+        }
+        ASSERT_FALSE(built.ok());
+        EXPECT_EQ(built.error().substr(0, c.expected.size()), c.expected) << "got: " << built.error();
+    }
+}
+
+TEST(SceneLoader, SetterFieldsAreSetThroughTheirSetterAndGuardRunTimeValues) {
+    core::World world;
+    registerTestTypes(world);
+    auto opened = scene::openSceneFromString(
+        world,
+        R"({"objects": [{"name": "L", "components": [{"type": "Limited", "fields": {"radius": 2}}]}]})",
+        "limits.scene.json");
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    auto* l = world.find("L")->getComponent<Limited>();
+    EXPECT_EQ(l->radius(), 2.0f);
+    EXPECT_EQ(l->area, 12.0f) << "the setter kept its derived value in step";
+    EXPECT_EQ(l->sets, 1);
+
+    world.log().capture(true);
+    l->setRadius(-1.0f);
+    EXPECT_EQ(l->radius(), 2.0f);
+    EXPECT_EQ(
+        world.log().texts(),
+        std::vector<std::string>{"Limited.radius on 'L': -1 is out of range [0, 10] m; kept the old value"});
 }

@@ -1,6 +1,7 @@
-#include "UiFixture.hpp"
-#include "core/Scene.hpp"
-#include "input/Input.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/input/Input.hpp"
+#include "tests/engine/ui/UiFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,11 @@ std::vector<std::string> names(const std::vector<RaycastResult>& hits) {
 // the overlap. A Label child of B has no raycast target.
 class EventSystemTest : public ::testing::Test {
 protected:
-    World world;
-    Scene& scene = world.openScene(std::make_unique<Scene>("T"));
+    hm::core::World world;
+    hm::core::Scene& scene = world.openScene(std::make_unique<hm::core::Scene>("T"));
     EventSystem& events = world.service<EventSystem>();
     std::vector<std::string> journal;
-    SceneObject *back, *panel, *a, *b, *label, *front, *popup;
+    hm::core::SceneObject *back, *panel, *a, *b, *label, *front, *popup;
 
     void SetUp() override {
         registerTestTypes(world);
@@ -54,7 +55,7 @@ protected:
         label->getComponent<Image>()->raycastTarget = false;
         front = &canvas(scene, "Front", 5);
         popup = &widget(scene, *front, "Popup", {260, 200}, {20, 20});
-        for (SceneObject* o : {panel, a, b, label, popup})
+        for (hm::core::SceneObject* o : {panel, a, b, label, popup})
             o->addComponent<Spy>().journal = &journal;
     }
 };
@@ -95,7 +96,7 @@ TEST_F(EventSystemTest, EnterAndExitFollowTheHoveredChainDeepestFirst) {
 
 TEST_F(EventSystemTest, ClickGoesToTheNearestHandlerAndNeedsTheUpOnTheSameObject) {
     // Only the Panel handles down/up/click; A merely watches hovering.
-    for (SceneObject* o : {a, b})
+    for (hm::core::SceneObject* o : {a, b})
         world.destroy(*o->getComponent<Spy>());
     world.step(0.01f);
     a->addComponent<HoverOnly>().journal = &journal;
@@ -161,22 +162,22 @@ TEST_F(EventSystemTest, InputMouseDrivesThePointer) {
 
 TEST_F(EventSystemTest, WorldSpaceCanvasesAndTargetsSortByDistanceBehindScreenSpace) {
     panel->setActive(false);
-    SceneObject& cam = scene.createObject("Main Camera");
+    hm::core::SceneObject& cam = scene.createObject("Main Camera");
     cam.setTag("MainCamera"); // at the origin looking down +Z
-    SceneObject& near = scene.createObject("NearBox");
+    hm::core::SceneObject& near = scene.createObject("NearBox");
     near.transform().localPosition = {0, 0, 5};
     near.addComponent<PointerTarget>();
-    SceneObject& wc = scene.createObject("WorldCanvas");
+    hm::core::SceneObject& wc = scene.createObject("WorldCanvas");
     wc.transform().localPosition = {0, 0, 10};
     wc.addComponent<Canvas>().renderMode = RenderMode::WorldSpace;
     wc.addComponent<RectTransform>().sizeDelta = {4, 4};
-    SceneObject& card = scene.createObject("Card", &wc);
+    hm::core::SceneObject& card = scene.createObject("Card", &wc);
     card.addComponent<RectTransform>().sizeDelta = {2, 2};
     card.addComponent<Image>();
-    SceneObject& farBox = scene.createObject("FarBox");
+    hm::core::SceneObject& farBox = scene.createObject("FarBox");
     farBox.transform().localPosition = {0, 0, 20};
     farBox.addComponent<PointerTarget>().size = {3, 3, 3};
-    SceneObject& overlay = widget(scene, *back, "Overlay", {500, 250}, {10, 10});
+    hm::core::SceneObject& overlay = widget(scene, *back, "Overlay", {500, 250}, {10, 10});
 
     auto hits = events.raycastAll({500, 250}); // screen centre
     EXPECT_EQ(names(hits), (std::vector<std::string>{"Overlay", "NearBox", "Card", "FarBox"}));

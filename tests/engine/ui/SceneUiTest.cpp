@@ -1,10 +1,10 @@
 // UI declared in scene files, driven by input scripts: the path the game's menus take.
-#include "UiFixture.hpp"
-#include "input/Input.hpp"
-#include "scene/SceneLoader.hpp"
-#include "ui/Localization.hpp"
-#include "ui/MenuStateMachine.hpp"
-#include "ui/Selectable.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "engine/ui/Localization.hpp"
+#include "engine/ui/MenuStateMachine.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "tests/engine/ui/UiFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +42,9 @@ constexpr const char* kMenu = R"({
 
 class SceneUi : public ::testing::Test {
 protected:
-    World world;
+    hm::core::World world;
     input::Input& input = world.service<input::Input>();
-    SceneObject* menu = nullptr;
+    hm::core::SceneObject* menu = nullptr;
     Target* target = nullptr;
 
     void SetUp() override {
@@ -113,7 +113,7 @@ TEST_F(SceneUi, RealTapSelectsTheButtonAndShowsItsSelectedSprite) {
 }
 
 TEST_F(SceneUi, EventTriggerRunsGazeEnterAndExitBindings) {
-    SceneObject& cam = world.activeScene()->createObject("Main Camera");
+    hm::core::SceneObject& cam = world.activeScene()->createObject("Main Camera");
     cam.setTag("MainCamera");
     cam.transform().localPosition = {0, 0, -5};
     auto& events = world.service<EventSystem>();

@@ -2,11 +2,11 @@
 // Shared pieces of the UI tests: a spy that records every pointer event it gets, a target with
 // bound operations, and helpers that build screen-space widgets in code.
 
-#include "core/World.hpp"
-#include "ui/Canvas.hpp"
-#include "ui/EventSystem.hpp"
-#include "ui/Graphic.hpp"
-#include "ui/Register.hpp"
+#include "engine/core/World.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Register.hpp"
 
 #include <string>
 #include <vector>
@@ -17,7 +17,7 @@ using namespace hm;
 using namespace hm::ui;
 
 /// Records "<object>:<event>" into a journal it is given.
-class Spy : public Behaviour, public PointerHandler, public DragHandler {
+class Spy : public hm::core::Behaviour, public PointerHandler, public DragHandler {
     HM_COMPONENT(Spy)
 public:
     std::vector<std::string>* journal = nullptr;
@@ -34,7 +34,7 @@ public:
 };
 
 /// Only cares about enter/exit: must not swallow clicks meant for a parent.
-class HoverOnly : public Behaviour, public PointerEnterHandler, public PointerExitHandler {
+class HoverOnly : public hm::core::Behaviour, public PointerEnterHandler, public PointerExitHandler {
     HM_COMPONENT(HoverOnly)
 public:
     std::vector<std::string>* journal = nullptr;
@@ -47,7 +47,7 @@ public:
 };
 
 /// A target for UI bindings.
-class Target : public Behaviour {
+class Target : public hm::core::Behaviour {
     HM_COMPONENT(Target)
 public:
     std::vector<std::string> calls;
@@ -56,7 +56,7 @@ public:
     void ping() { calls.push_back("ping"); }
 };
 
-inline void registerTestTypes(World& world) {
+inline void registerTestTypes(hm::core::World& world) {
     ui::registerTypes(world.types());
     world.types().add<Spy>();
     world.types().add<HoverOnly>();
@@ -64,9 +64,9 @@ inline void registerTestTypes(World& world) {
 }
 
 /// An element with an Image, placed by centre and size in screen pixels on a canvas at 1:1.
-inline SceneObject& widget(Scene& scene, SceneObject& parent, const std::string& name, glm::vec2 center,
-                           glm::vec2 size) {
-    SceneObject& o = scene.createObject(name, &parent);
+inline hm::core::SceneObject& widget(hm::core::Scene& scene, hm::core::SceneObject& parent,
+                                     const std::string& name, glm::vec2 center, glm::vec2 size) {
+    hm::core::SceneObject& o = scene.createObject(name, &parent);
     auto& rt = o.addComponent<RectTransform>();
     // Anchored at the parent's bottom-left corner so positions read as screen pixels.
     rt.anchorMin = rt.anchorMax = glm::vec2(0.0f);
@@ -76,8 +76,8 @@ inline SceneObject& widget(Scene& scene, SceneObject& parent, const std::string&
     return o;
 }
 
-inline SceneObject& canvas(Scene& scene, const std::string& name, int sortingOrder = 0) {
-    SceneObject& o = scene.createObject(name);
+inline hm::core::SceneObject& canvas(hm::core::Scene& scene, const std::string& name, int sortingOrder = 0) {
+    hm::core::SceneObject& o = scene.createObject(name);
     o.addComponent<Canvas>().sortingOrder = sortingOrder;
     return o;
 }

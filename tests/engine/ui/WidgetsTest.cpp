@@ -1,9 +1,9 @@
-#include "UiFixture.hpp"
-#include "core/Scene.hpp"
-#include "ui/Joystick.hpp"
-#include "ui/Localization.hpp"
-#include "ui/MenuStateMachine.hpp"
-#include "ui/Selectable.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/ui/Joystick.hpp"
+#include "engine/ui/Localization.hpp"
+#include "engine/ui/MenuStateMachine.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "tests/engine/ui/UiFixture.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -15,21 +15,21 @@ namespace {
 
 class Widgets : public ::testing::Test {
 protected:
-    World world;
-    Scene& scene = world.openScene(std::make_unique<Scene>("T"));
+    hm::core::World world;
+    hm::core::Scene& scene = world.openScene(std::make_unique<hm::core::Scene>("T"));
     void SetUp() override {
         registerTestTypes(world);
         world.log().capture();
     }
-    UiBinding bind(Component& c, std::string method, reflect::Value arg = {}) {
-        return UiBinding{Ref<Component>(&c), std::move(method), std::move(arg)};
+    UiBinding bind(hm::core::Component& c, std::string method, reflect::Value arg = {}) {
+        return UiBinding{hm::core::Ref<hm::core::Component>(&c), std::move(method), std::move(arg)};
     }
 };
 
 TEST_F(Widgets, ButtonInvokesBindingsInOrderOnlyWhileInteractable) {
-    SceneObject& host = scene.createObject("Host");
+    hm::core::SceneObject& host = scene.createObject("Host");
     auto& target = host.addComponent<Target>();
-    SceneObject& bo = scene.createObject("Button");
+    hm::core::SceneObject& bo = scene.createObject("Button");
     auto& button = bo.addComponent<Button>();
     button.onClick = {bind(target, "go", std::string("STORE")), bind(target, "level", 2),
                       bind(target, "ping")};
@@ -56,9 +56,9 @@ TEST_F(Widgets, ButtonInvokesBindingsInOrderOnlyWhileInteractable) {
 }
 
 TEST_F(Widgets, BindingToAGoneTargetIsSkippedWithAWarning) {
-    SceneObject& host = scene.createObject("Host");
+    hm::core::SceneObject& host = scene.createObject("Host");
     auto& keep = scene.createObject("Keep").addComponent<Target>();
-    SceneObject& bo = scene.createObject("Button");
+    hm::core::SceneObject& bo = scene.createObject("Button");
     auto& button = bo.addComponent<Button>();
     button.onClick = {bind(host.addComponent<Target>(), "ping"), bind(keep, "ping"), bind(keep, "nosuch")};
     world.destroy(host);
@@ -125,7 +125,7 @@ TEST_F(Widgets, ImageFillAmountStaysWithinZeroAndOne) {
 }
 
 TEST_F(Widgets, MenuStateMachineShowsExactlyOneChild) {
-    SceneObject& menu = scene.createObject("Menu");
+    hm::core::SceneObject& menu = scene.createObject("Menu");
     for (const char* n : {"MAIN", "STORE", "NOCOINS"})
         scene.createObject(n, &menu);
     auto& sm = menu.addComponent<MenuStateMachine>(); // no initial state: the first active child stays
@@ -151,7 +151,7 @@ TEST_F(Widgets, MenuStateMachineShowsExactlyOneChild) {
 TEST_F(Widgets, SelectableSwapsSpritesWithoutClobberingOnesSetByGameCode) {
     auto normal = std::make_shared<Sprite>(), hover = std::make_shared<Sprite>(),
          chosen = std::make_shared<Sprite>();
-    SceneObject& bo = scene.createObject("Toggle");
+    hm::core::SceneObject& bo = scene.createObject("Toggle");
     auto& img = bo.addComponent<Image>();
     img.sprite = normal;
     auto& button = bo.addComponent<Button>();
@@ -171,8 +171,8 @@ TEST_F(Widgets, SelectableSwapsSpritesWithoutClobberingOnesSetByGameCode) {
 TEST_F(Widgets, JoystickAxesFollowTheDragInsideTheUnitCircle) {
     auto& events = world.service<EventSystem>();
     events.setScreenSize({1000, 500});
-    SceneObject& root = canvas(scene, "Canvas");
-    SceneObject& pad = widget(scene, root, "Pad", {200, 200}, {200, 200}); // 100..300
+    hm::core::SceneObject& root = canvas(scene, "Canvas");
+    hm::core::SceneObject& pad = widget(scene, root, "Pad", {200, 200}, {200, 200}); // 100..300
     auto& stick = pad.addComponent<Joystick>();
     struct Case {
         glm::vec2 at;
@@ -197,7 +197,7 @@ TEST_F(Widgets, LocalizedTextFollowsTheCurrentLanguage) {
     auto& loc = world.service<Localization>();
     loc.addString("English", "play", "Play");
     loc.addString("Polish", "play", "Graj");
-    SceneObject& o = scene.createObject("Label");
+    hm::core::SceneObject& o = scene.createObject("Label");
     o.setActive(false);
     auto& text = o.addComponent<Text>();
     o.addComponent<LocalizedText>().key = "play";

@@ -2,8 +2,8 @@
 // Real HTTP servers on 127.0.0.1 for the content tests: nginx (from Debian) and our own
 // `hm-content serve`, each started and stopped by the fixture, all files under a temp folder.
 
-#include "core/World.hpp"
-#include "web/WebService.hpp"
+#include "engine/core/World.hpp"
+#include "engine/web/WebService.hpp"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -209,7 +209,7 @@ private:
 
 /// Steps the world (1/60 s frames) until `done()`, letting the download workers run between
 /// frames. Bounded by wall time because real servers are involved.
-template <class F> bool pumpUntil(World& world, F done, std::chrono::milliseconds limit = 20s) {
+template <class F> bool pumpUntil(core::World& world, F done, std::chrono::milliseconds limit = 20s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;

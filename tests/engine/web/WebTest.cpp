@@ -1,12 +1,12 @@
-#include "TestServers.hpp"
-#include "core/World.hpp"
-#include "scene/SceneLoader.hpp"
-#include "web/AssetBundle.hpp"
-#include "web/Files.hpp"
-#include "web/Sha256.hpp"
-#include "web/Transfer.hpp"
-#include "web/WebRequest.hpp"
-#include "web/WebService.hpp"
+#include "engine/core/World.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "engine/web/AssetBundle.hpp"
+#include "engine/web/Files.hpp"
+#include "engine/web/Sha256.hpp"
+#include "engine/web/Transfer.hpp"
+#include "engine/web/WebRequest.hpp"
+#include "engine/web/WebService.hpp"
+#include "tests/engine/web/TestServers.hpp"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -81,7 +81,7 @@ TEST(AssetBundle, KeepsScenesInOrderAndServesObjects) {
     ASSERT_NE(bundle->sceneDocument("Level1"), nullptr);
     EXPECT_EQ(*bundle->sceneDocument("scenes/Level1.scene.json"), kLevelScene);
 
-    World world;
+    core::World world;
     auto t = bundle->loadObject(world, "BundledObject");
     ASSERT_TRUE(t.ok()) << t.error();
     auto tmpl = t.value();
@@ -91,8 +91,8 @@ TEST(AssetBundle, KeepsScenesInOrderAndServesObjects) {
     bundle->unload(false);
     EXPECT_TRUE(bundle->scenePaths().empty());
     ASSERT_TRUE(tmpl->root);
-    world.openScene(std::make_unique<Scene>("Main"));
-    SceneObject& copy = world.spawn(*tmpl, {1, 2, 3}, glm::quat(1, 0, 0, 0));
+    world.openScene(std::make_unique<core::Scene>("Main"));
+    core::SceneObject& copy = world.spawn(*tmpl, {1, 2, 3}, glm::quat(1, 0, 0, 0));
     EXPECT_EQ(copy.name(), "BundledObject");
 }
 
@@ -101,11 +101,11 @@ TEST(AssetBundle, UnloadWithObjectsEmptiesTheTemplatesButNotTheSpawnedCopies) {
     auto bundle =
         AssetBundle::fromBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, "t")
             .value();
-    World world;
-    world.openScene(std::make_unique<Scene>("Main"));
+    core::World world;
+    world.openScene(std::make_unique<core::Scene>("Main"));
     auto tmpl = bundle->loadObject(world, "BundledObject").value();
-    SceneObject& copy = world.spawn(*tmpl, {0, 0, 0}, glm::quat(1, 0, 0, 0));
-    Ref<SceneObject> ref(copy);
+    core::SceneObject& copy = world.spawn(*tmpl, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+    core::Ref<core::SceneObject> ref(copy);
     bundle->unload(true);
     EXPECT_FALSE(tmpl->root);
     world.step(1.0f / 60);
@@ -202,7 +202,7 @@ protected:
 
     TempDir dir;
     fs::path root = dir / "root";
-    World world;
+    core::World world;
     std::unique_ptr<HmServe> server;
 };
 
@@ -254,7 +254,7 @@ TEST_F(WebRequestTest, VersionedCacheServesFromDiskUntilTheVersionChanges) {
     EXPECT_EQ(requestsFor("/level1.bundle"), 1);
 
     // Same URL and version, even in a new World: from disk, no request.
-    World other;
+    core::World other;
     other.service<WebService>().setBundleCacheFolder(dir / "cache");
     WebRequest again = WebRequest::getAssetBundle(other, url, 3);
     auto op = again.send();

@@ -1,6 +1,6 @@
-#include "xr/XrDevice.hpp"
+#include "engine/xr/XrDevice.hpp"
 
-#include "core/World.hpp"
+#include "engine/core/World.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ struct DeviceCase {
 };
 
 const DeviceCase kDevices[] = {
-    {"cardboard", "cardboard", "cardboard", XrDevice::kCardboardEyeWidth, XrDevice::kCardboardEyeHeight},
+    {"cardboard", "cardboard", "cardboard", xr::XrDevice::kCardboardEyeWidth,
+     xr::XrDevice::kCardboardEyeHeight},
     {"none", "", "", 0, 0},
     {"unknown loads nothing", "daydream", "", 0, 0},
 };
@@ -24,9 +25,9 @@ class XrDeviceLoads : public ::testing::TestWithParam<DeviceCase> {};
 
 TEST_P(XrDeviceLoads, AtTheNextFrameBegin) {
     const auto& c = GetParam();
-    World world;
+    core::World world;
     world.log().capture();
-    auto& xr = world.service<XrDevice>();
+    auto& xr = world.service<xr::XrDevice>();
     xr.loadDevice("cardboard");
     world.step(1 / 60.0f);
     xr.loadDevice(c.requested);
@@ -47,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Xr, XrDeviceLoads, ::testing::ValuesIn(kDevices), [](co
 });
 
 TEST(XrDevice, FlagIsIndependentOfTheDeviceAndStereoNeedsBoth) {
-    World world;
-    auto& xr = world.service<XrDevice>();
+    core::World world;
+    auto& xr = world.service<xr::XrDevice>();
     EXPECT_FALSE(xr.enabled());
     xr.setEnabled(true);
     EXPECT_TRUE(xr.enabled());
@@ -59,10 +60,10 @@ TEST(XrDevice, FlagIsIndependentOfTheDeviceAndStereoNeedsBoth) {
 }
 
 TEST(XrDevice, GazeTargetReadsNullOnceTheObjectIsGone) {
-    World world;
-    auto& scene = world.openScene(std::make_unique<Scene>("T"));
+    core::World world;
+    auto& scene = world.openScene(std::make_unique<core::Scene>("T"));
     auto& button = scene.createObject("Start Button");
-    auto& xr = world.service<XrDevice>();
+    auto& xr = world.service<xr::XrDevice>();
     xr.setGazeTarget(button);
     EXPECT_EQ(xr.gazeTarget(), &button);
     EXPECT_TRUE(xr.setGazeTargetByName("none"));

@@ -2,13 +2,13 @@
 // A World with the ad placements registered, distinct ids in the ads settings (so a test can
 // tell which id went where), a known device id and a captured log.
 
-#include "ads/AdsClient.hpp"
-#include "ads/RegisterGameAds.hpp"
-#include "app/Application.hpp"
-#include "core/World.hpp"
-#include "prefs/Prefs.hpp"
-#include "scene/SceneLoader.hpp"
-#include "ui/Register.hpp"
+#include "engine/ads/AdsClient.hpp"
+#include "engine/app/Application.hpp"
+#include "engine/core/World.hpp"
+#include "engine/prefs/Prefs.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "engine/ui/Register.hpp"
+#include "game/ads/RegisterGameAds.hpp"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -22,13 +22,13 @@ inline constexpr float kDt = 1.0f / 60.0f;
 inline constexpr const char* kDevice = "device-42";
 
 struct AdsTestWorld {
-    World world;
+    core::World world;
     ads::AdsClient& ads = world.service<ads::AdsClient>();
 
     explicit AdsTestWorld(std::optional<int> gdpr = std::nullopt) {
         ui::registerTypes(world.types());
         game::ads::registerTypes(world.types());
-        world.service<Application>().setDeviceUniqueIdentifier(kDevice);
+        world.service<app::Application>().setDeviceUniqueIdentifier(kDevice);
         ads::AdsSettings s;
         s.appId = "app-main";
         s.rewardedAppId = "app-rewarded";
@@ -44,16 +44,16 @@ struct AdsTestWorld {
         world.log().capture();
     }
 
-    Prefs& prefs() { return world.service<Prefs>(); }
+    prefs::Prefs& prefs() { return world.service<prefs::Prefs>(); }
     ads::SimulatedAdNetwork& network() { return ads.network(); }
 
-    Scene& open(const std::string& json) {
+    core::Scene& open(const std::string& json) {
         auto scene = scene::openSceneFromString(world, json, "test.scene.json");
         EXPECT_TRUE(scene.ok()) << (scene.ok() ? "" : scene.error());
         return *scene.value();
     }
     template <class T> T& component(const std::string& objectName) {
-        SceneObject* o = world.find(objectName);
+        core::SceneObject* o = world.find(objectName);
         EXPECT_NE(o, nullptr) << objectName;
         T* c = o ? o->getComponent<T>() : nullptr;
         EXPECT_NE(c, nullptr) << objectName;

@@ -2,10 +2,10 @@
 // consent answer and test mode, the lines it logs, and what DestroyBanner and fireInterstitial
 // do at each point of a placement's life.
 
-#include "AdsTestWorld.hpp"
-#include "ads/AdMobBannerBottom.hpp"
-#include "ads/AdMobBannerTop.hpp"
-#include "ads/AdMobInterstitial.hpp"
+#include "game/ads/AdMobBannerBottom.hpp"
+#include "game/ads/AdMobBannerTop.hpp"
+#include "game/ads/AdMobInterstitial.hpp"
+#include "tests/game/ads/AdsTestWorld.hpp"
 
 using namespace hm;
 using namespace hm::test;
@@ -233,7 +233,7 @@ TEST(AdPlacements, WithoutAManagerNothingIsRequested) {
     const auto& lines = w.world.log().lines();
     ASSERT_EQ(lines.size(), 3u);
     for (const auto& l : lines)
-        EXPECT_EQ(l.level, LogLevel::Warning);
+        EXPECT_EQ(l.level, core::LogLevel::Warning);
     EXPECT_NE(lines[0].text.find("AdMobBannerTop"), std::string::npos);
     EXPECT_EQ(w.component<game::ads::AdMobBannerTop>("AdMobBannerTop").AdMobManager.get(), nullptr);
 }

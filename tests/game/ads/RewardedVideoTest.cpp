@@ -1,10 +1,10 @@
 // The rewarded video: its consent-aware request, the request after every close, failed load and
 // failed show, the reward buttons, and the grant of exactly 200 gems per earned reward.
 
-#include "AdsTestWorld.hpp"
-#include "ads/AdMobRewardedVideo.hpp"
-#include "ads/RewardHandler.hpp"
-#include "ui/MenuStateMachine.hpp"
+#include "engine/ui/MenuStateMachine.hpp"
+#include "game/ads/AdMobRewardedVideo.hpp"
+#include "game/ads/RewardHandler.hpp"
+#include "tests/game/ads/AdsTestWorld.hpp"
 
 using namespace hm;
 using namespace hm::test;
@@ -46,7 +46,7 @@ struct Hq : AdsTestWorld {
     std::string state() { return component<ui::MenuStateMachine>("HQ").currentState(); }
     float gems() { return prefs().getFloat("PrefMoney", 0.0f); }
     bool buttonsActive() {
-        Scene* s = world.findScene("HQ");
+        core::Scene* s = world.findScene("HQ");
         bool all = true;
         for (const char* name : {"GetReward1", "GetReward2", "GetRewardStore"})
             all &= s->findAny(name)->activeSelf();
@@ -255,6 +255,6 @@ TEST(RewardedVideo, WithoutARewardHandlerTheCycleGoesOnAndNothingIsGranted) {
     EXPECT_EQ(w.network().requests(AdFormat::Rewarded).size(), 2u);
     std::size_t warnings = 0;
     for (const auto& l : w.world.log().lines())
-        warnings += l.level == LogLevel::Warning;
+        warnings += l.level == core::LogLevel::Warning;
     EXPECT_GE(warnings, 3u); // loaded, opening, reward: each says what was not passed on
 }

@@ -2,8 +2,8 @@
 // cycler's own camera and UI, unloaded, and five seconds after the unload request the next
 // cycle starts; a failed load ends the cycle.
 
-#include "ContentFixture.hpp"
-#include "content/NetworkSettings.hpp"
+#include "game/content/NetworkSettings.hpp"
+#include "tests/game/content/ContentFixture.hpp"
 
 namespace hm::test {
 namespace {

@@ -3,14 +3,14 @@
 // (so a test can change them), built with the real hm-content into a folder that a real nginx
 // serves on 127.0.0.1, and games made through the app's own bootstrap.
 
-#include "../../engine/web/TestServers.hpp"
-#include "Bootstrap.hpp"
-#include "catalogue/Catalogue.hpp"
-#include "catalogue/CatalogueData.hpp"
-#include "content/DownloadAddressableDependiences.hpp"
-#include "prefs/Prefs.hpp"
-#include "ui/Graphic.hpp"
-#include "web/Sha256.hpp"
+#include "app/Bootstrap.hpp"
+#include "engine/catalogue/Catalogue.hpp"
+#include "engine/catalogue/CatalogueData.hpp"
+#include "engine/prefs/Prefs.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/web/Sha256.hpp"
+#include "game/content/DownloadAddressableDependiences.hpp"
+#include "tests/engine/web/TestServers.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -128,18 +128,18 @@ struct GameRun {
         if (made.ok()) game = std::move(made).value();
         if (game) world().log().capture();
     }
-    World& world() { return game->world(); }
-    Prefs& prefs() { return world().service<Prefs>(); }
+    core::World& world() { return game->world(); }
+    prefs::Prefs& prefs() { return world().service<prefs::Prefs>(); }
     catalogue::Catalogue& catalogue() { return world().service<catalogue::Catalogue>(); }
     std::vector<std::string> log() { return world().log().texts(); }
     /// An object of the open scenes by name, active or not.
-    SceneObject* object(std::string_view name) {
-        for (Scene* s : world().openScenes())
-            if (SceneObject* o = s->findAny(name)) return o;
+    core::SceneObject* object(std::string_view name) {
+        for (core::Scene* s : world().openScenes())
+            if (core::SceneObject* o = s->findAny(name)) return o;
         return nullptr;
     }
     template <class T> T* component(std::string_view objectName) {
-        SceneObject* o = object(objectName);
+        core::SceneObject* o = object(objectName);
         return o ? o->getComponent<T>() : nullptr;
     }
     std::string text(std::string_view objectName) {
@@ -147,7 +147,7 @@ struct GameRun {
         return t ? t->text : "<no text on " + std::string(objectName) + ">";
     }
     bool active(std::string_view objectName) {
-        SceneObject* o = object(objectName);
+        core::SceneObject* o = object(objectName);
         return o && o->activeInHierarchy();
     }
     void step(int frames = 1) {

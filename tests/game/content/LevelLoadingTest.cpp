@@ -1,13 +1,13 @@
 // The level loading screen in front of a catalogue scene: what it does with the ad placements,
 // when it loads at all, the progress it draws and logs, and a load that fails.
 
-#include "ContentFixture.hpp"
-#include "ads/AdMobBannerBottom.hpp"
-#include "ads/AdMobBannerTop.hpp"
-#include "ads/AdMobInterstitial.hpp"
-#include "content/LEVEL_LOADING.hpp"
-#include "content/NetworkSettings.hpp"
-#include "foundation/NumberFormat.hpp"
+#include "game/ads/AdMobBannerBottom.hpp"
+#include "game/ads/AdMobBannerTop.hpp"
+#include "game/ads/AdMobInterstitial.hpp"
+#include "game/content/LEVEL_LOADING.hpp"
+#include "game/content/NetworkSettings.hpp"
+#include "game/foundation/NumberFormat.hpp"
+#include "tests/game/content/ContentFixture.hpp"
 
 namespace hm::test {
 namespace {
@@ -118,7 +118,7 @@ TEST_F(LevelLoading, TheBarTheTextAndTheLogFollowTheLoad) {
     }
     int midway = 0;
     for (const Frame& f : frames) {
-        EXPECT_EQ(f.text, game::formatGeneral(f.fill * 100.0f) + "%");
+        EXPECT_EQ(f.text, game::foundation::formatGeneral(f.fill * 100.0f) + "%");
         midway += f.fill > 0.0f && f.fill < 0.9f;
     }
     EXPECT_GT(midway, 5) << "the load spans frames";
@@ -126,7 +126,7 @@ TEST_F(LevelLoading, TheBarTheTextAndTheLogFollowTheLoad) {
     ASSERT_FALSE(logged.empty());
     EXPECT_TRUE(std::is_sorted(logged.begin(), logged.end()));
     EXPECT_LT(logged.back(), 100.0) << "a finished load is not drawn: the new scene replaces the screen";
-    EXPECT_EQ(game::formatGeneral(static_cast<float>(logged.back())) + "%", frames.back().text);
+    EXPECT_EQ(game::foundation::formatGeneral(static_cast<float>(logged.back())) + "%", frames.back().text);
     EXPECT_EQ(run->world().find("Loading"), nullptr);
 }
 
@@ -134,7 +134,7 @@ TEST_F(LevelLoading, ACachedSceneReplacesTheScreenWithinAFewFrames) {
     auto run = start();
     auto download = run->catalogue().downloadDependencies("Scenes");
     ASSERT_TRUE(run->pumpUntil([&] { return download.isDone(); }));
-    ASSERT_EQ(download.status(), OperationStatus::Succeeded) << download.error();
+    ASSERT_EQ(download.status(), core::OperationStatus::Succeeded) << download.error();
     const int requests = content.bundleRequests();
 
     screen(*run).fireInterstitial = false;

@@ -2,15 +2,15 @@
 // scene-package loaders, the object loader) and the connectivity probe, against nginx on
 // 127.0.0.1 serving the fixture bundles.
 
-#include "ContentFixture.hpp"
-#include "ads/AdMobBannerBottom.hpp"
-#include "content/BundleWebLoader.hpp"
-#include "content/CheckInternet.hpp"
-#include "content/ContentSettings.hpp"
-#include "content/InitAssetsDownload.hpp"
-#include "content/SceneBundleLoader.hpp"
-#include "foundation/NumberFormat.hpp"
-#include "scene/SceneLoader.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "game/ads/AdMobBannerBottom.hpp"
+#include "game/content/BundleWebLoader.hpp"
+#include "game/content/CheckInternet.hpp"
+#include "game/content/ContentSettings.hpp"
+#include "game/content/InitAssetsDownload.hpp"
+#include "game/content/SceneBundleLoader.hpp"
+#include "game/foundation/NumberFormat.hpp"
+#include "tests/game/content/ContentFixture.hpp"
 
 namespace hm::test {
 namespace {
@@ -103,8 +103,8 @@ TEST_F(Loaders, FirstRunNoticeThenTheBannerShowsBetweenOneAndNinetyFivePercent) 
         const bool wasActive = run->active("AdMobBannerBottom");
         run->step();
         if (!run->world().findScene("Boot")) continue;
-        EXPECT_EQ(text->text, game::bundlePercentText(bar->fillAmount()));
-        const double r = game::roundHalfEven(bar->fillAmount(), 2) * 100.0;
+        EXPECT_EQ(text->text, game::foundation::bundlePercentText(bar->fillAmount()));
+        const double r = game::foundation::roundHalfEven(bar->fillAmount(), 2) * 100.0;
         if (!wasActive && run->active("AdMobBannerBottom")) activatedAt = r;
         auto* banner = run->component<game::ads::AdMobBannerBottom>("AdMobBannerBottom");
         if (r >= 95.0 && banner->banner().isDestroyed() && !boot(*run).bottomBanerActive)
@@ -249,7 +249,7 @@ TEST_F(Loaders, TheTwinsDrawBothBarsAndTextsAlike) {
             EXPECT_EQ(fg->fillAmount(), fg2->fillAmount());
             EXPECT_EQ(p1->text, p2->text);
             if (!p1->text.empty()) {
-                EXPECT_EQ(p1->text, game::bundlePercentText(fg->fillAmount()));
+                EXPECT_EQ(p1->text, game::foundation::bundlePercentText(fg->fillAmount()));
             }
             midway += fg->fillAmount() > 0.0f && fg->fillAmount() < 1.0f;
             return false;
@@ -285,7 +285,7 @@ TEST_F(Loaders, PlayGameScriptOpensACachedPackageAndOutlivesTheSceneItOpens) {
         if (runNo == 2) {
             EXPECT_LE(frames, 10);
         }
-        SceneObject* loader = run->world().find("Loader");
+        core::SceneObject* loader = run->world().find("Loader");
         ASSERT_NE(loader, nullptr) << "kept alive across the scene change";
 
         // Another game number in the same run: no request, and its scene is looked for in the
@@ -354,11 +354,11 @@ TEST_F(Loaders, BundleWebLoaderSpawnsTheNamedObjectOrSaysItFailed) {
                    countLines(run->log(), "Failed to download AssetBundle!") > 0;
         }));
         run->step(5);
-        SceneObject* spawned = run->world().find("BundledObject");
+        core::SceneObject* spawned = run->world().find("BundledObject");
         EXPECT_EQ(spawned != nullptr, c.spawns);
         const auto errors =
             std::count_if(run->world().log().lines().begin(), run->world().log().lines().end(),
-                          [](const LogLine& l) { return l.level == LogLevel::Error; });
+                          [](const core::LogLine& l) { return l.level == core::LogLevel::Error; });
         if (c.spawns) {
             EXPECT_EQ(spawned->transform().position(), glm::vec3(1, 2, 3))
                 << "at the pose stored in the package";

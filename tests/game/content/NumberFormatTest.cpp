@@ -2,7 +2,7 @@
 // fraction: the first-run "progress" line (general format of the percentage), the whole-number
 // percentage component, and the bundle screens' rounded percentage.
 
-#include "foundation/NumberFormat.hpp"
+#include "game/foundation/NumberFormat.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -27,9 +27,9 @@ TEST(ScreenNumbers, FractionsAsEachScreenWritesThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fraction);
-        EXPECT_EQ("progress " + formatGeneral(c.fraction * 100.0f), c.progressLine);
+        EXPECT_EQ("progress " + foundation::formatGeneral(c.fraction * 100.0f), c.progressLine);
         EXPECT_EQ(static_cast<int>(c.fraction * 100.0f), c.wholePercent);
-        EXPECT_EQ(bundlePercentText(c.fraction), c.bundlePercent);
+        EXPECT_EQ(foundation::bundlePercentText(c.fraction), c.bundlePercent);
     }
 }
 
@@ -41,7 +41,7 @@ TEST(ScreenNumbers, GeneralFormatKeepsSevenSignificantDigitsAndSwitchesToExponen
     const Case cases[] = {{37.5f, "37.5"}, {100.0f, "100"},         {99.9f, "99.9"},
                           {1e7f, "1E+07"}, {9999999.0f, "9999999"}, {2.2000444f, "2.200044"}};
     for (const Case& c : cases)
-        EXPECT_EQ(formatGeneral(c.value), c.text) << c.value;
+        EXPECT_EQ(foundation::formatGeneral(c.value), c.text) << c.value;
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // The two small catalogue loaders: Scene3 (loads the first production scene when asked) and
 // Init (reload of "Init", and a fresh download and load of that same scene).
 
-#include "ContentFixture.hpp"
-#include "content/NetworkSettings.hpp"
-#include "content/Scene3.hpp"
-#include "scene/SceneLoader.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "game/content/NetworkSettings.hpp"
+#include "game/content/Scene3.hpp"
+#include "tests/game/content/ContentFixture.hpp"
 
 namespace hm::test {
 namespace {
@@ -28,7 +28,7 @@ protected:
         game::content::NetworkSettings::setAddressablesLoadPath(run->world(), loadPath);
         return run;
     }
-    Component& component(GameRun& run, const char* type) {
+    core::Component& component(GameRun& run, const char* type) {
         return *run.object(type)->findComponentByTypeName(type);
     }
 

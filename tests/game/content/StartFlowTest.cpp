@@ -3,10 +3,10 @@
 // ways a start goes, the size line, the progress texts, the development server, the debug reset,
 // and what a broken network or server leaves behind.
 
-#include "ContentFixture.hpp"
-#include "app/Application.hpp"
-#include "foundation/NumberFormat.hpp"
-#include "ui/EventSystem.hpp"
+#include "engine/app/Application.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "game/foundation/NumberFormat.hpp"
+#include "tests/game/content/ContentFixture.hpp"
 
 namespace hm::test {
 namespace {
@@ -32,7 +32,7 @@ protected:
         return o;
     }
     fs::path contentCache() const { return dir / "cache" / "content"; }
-    std::string notice(GameRun& run) { return "NOTICE" + run.world().service<Application>().version(); }
+    std::string notice(GameRun& run) { return "NOTICE" + run.world().service<app::Application>().version(); }
 
     /// A whole start with the notice already accepted: the content ends up cached.
     void runToLevel() {
@@ -52,7 +52,7 @@ protected:
 TEST_F(StartFlow, AFreshInstallShowsTheNoticeAndDownloadsOnlyAfterOk) {
     GameRun run(options());
     run.step(3);
-    const std::string version = run.world().service<Application>().version();
+    const std::string version = run.world().service<app::Application>().version();
     auto log = run.log();
     EXPECT_EQ(countLines(log, "NetworkSettings.AddressablesLoadPath " + content.url()), 1);
     EXPECT_EQ(countExact(log, "FIRST RUN !!!!!!!!!!!"), 1);
@@ -248,7 +248,7 @@ TEST_F(StartFlow, TheBarAndTheTextsFollowTheDownload) {
         if (!f.info2.starts_with("progress ")) continue;
         ++drawing;
         // The text and the bar show the same fraction in the same frame.
-        EXPECT_EQ(f.info2, "progress " + game::formatGeneral(f.fill * 100.0f)) << "frame " << i;
+        EXPECT_EQ(f.info2, "progress " + game::foundation::formatGeneral(f.fill * 100.0f)) << "frame " << i;
         EXPECT_GE(f.fill, lastFill) << "frame " << i;
         lastFill = f.fill;
         midway += f.fill > 0.0f && f.fill < 1.0f;
@@ -307,7 +307,8 @@ TEST_F(StartFlow, TheVersionLineNamesTheServerInUse) {
         GameRun run(o);
         starter(run).isDev = c.isDev;
         run.step();
-        EXPECT_EQ(run.text("LoadPath"), c.prefix + run.world().service<Application>().version()) << c.isDev;
+        EXPECT_EQ(run.text("LoadPath"), c.prefix + run.world().service<app::Application>().version())
+            << c.isDev;
         EXPECT_EQ(run.prefs().getInt("DEV", -1), c.devPref) << c.isDev;
     }
 }

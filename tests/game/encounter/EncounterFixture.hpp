@@ -4,24 +4,24 @@
 // tests adjust fields before the first step (starts run in the first frame, so that is the same
 // as a scene-set value).
 
-#include "anim/Register.hpp"
-#include "audio/AudioMixer.hpp"
-#include "audio/Register.hpp"
-#include "core/World.hpp"
-#include "encounter/CameraRotation.hpp"
-#include "encounter/CameraShake.hpp"
-#include "encounter/PlayerControl.hpp"
-#include "encounter/Register.hpp"
-#include "encounter/Shooting.hpp"
-#include "encounter/ZombieLife.hpp"
-#include "encounter/ZombieLogic.hpp"
-#include "input/Input.hpp"
-#include "input/Register.hpp"
-#include "nav/Register.hpp"
-#include "physics/Register.hpp"
-#include "render/Register.hpp"
-#include "scene/SceneLoader.hpp"
-#include "ui/Register.hpp"
+#include "engine/anim/Register.hpp"
+#include "engine/audio/AudioMixer.hpp"
+#include "engine/audio/Register.hpp"
+#include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/input/Register.hpp"
+#include "engine/nav/Register.hpp"
+#include "engine/physics/Register.hpp"
+#include "engine/render/Register.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "engine/ui/Register.hpp"
+#include "game/encounter/CameraRotation.hpp"
+#include "game/encounter/CameraShake.hpp"
+#include "game/encounter/PlayerControl.hpp"
+#include "game/encounter/Register.hpp"
+#include "game/encounter/Shooting.hpp"
+#include "game/encounter/ZombieLife.hpp"
+#include "game/encounter/ZombieLogic.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@
 
 namespace hm::test {
 
-inline void registerEncounterTypes(World& w) {
+inline void registerEncounterTypes(core::World& w) {
     physics::registerTypes(w.types());
     nav::registerTypes(w.types());
     anim::registerTypes(w.types());
@@ -53,7 +53,7 @@ inline constexpr float kDt = 1.0f / 64.0f;
 struct Arena {
     explicit Arena(float fixedDt = kDt, std::uint64_t seed = 7,
                    const std::string& file = "tests/game/encounter/Arena.scene.json")
-        : world(World::Settings{seed, fixedDt}) {
+        : world(core::World::Settings{seed, fixedDt}) {
         registerEncounterTypes(world);
         world.log().capture();
         auto opened = scene::openSceneFromString(world, readSource(file), file);
@@ -61,8 +61,8 @@ struct Arena {
         if (opened.ok()) scene = *opened;
     }
 
-    SceneObject& obj(const char* name) const {
-        SceneObject* o = scene ? scene->findAny(name) : nullptr;
+    core::SceneObject& obj(const char* name) const {
+        core::SceneObject* o = scene ? scene->findAny(name) : nullptr;
         EXPECT_NE(o, nullptr) << name;
         return *o;
     }
@@ -94,8 +94,8 @@ struct Arena {
         obj("Main Camera").transform().setEulerAngles({pitch, yaw, 0.0f});
     }
 
-    World world;
-    Scene* scene = nullptr;
+    core::World world;
+    core::Scene* scene = nullptr;
 };
 
 } // namespace hm::test

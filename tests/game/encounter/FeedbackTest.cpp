@@ -1,11 +1,11 @@
 // Player feedback and control: camera shakes, floor zones and footsteps, mouse look, the body's
 // aim, movement and the flashlight, the hit flash.
 
-#include "EncounterFixture.hpp"
-#include "encounter/ComboTest.hpp"
-#include "encounter/PlayerHitEffect.hpp"
-#include "physics/Collider.hpp"
-#include "ui/Graphic.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "game/encounter/ComboTest.hpp"
+#include "game/encounter/PlayerHitEffect.hpp"
+#include "tests/game/encounter/EncounterFixture.hpp"
 
 using namespace hm;
 using namespace hm::game::encounter;
@@ -126,7 +126,7 @@ TEST(PlayerMovement, SpeedsStatesAndClipDirection) {
 TEST(PlayerMovement, FlashlightToggles) {
     Arena a;
     quietZombie(a);
-    SceneObject& light = a.obj("FlashLight");
+    core::SceneObject& light = a.obj("FlashLight");
     for (bool want : {true, false, true}) {
         a.input().pressKey("F");
         a.step();
@@ -140,9 +140,9 @@ TEST(PlayerMovement, FlashlightToggles) {
 TEST(PlayerHitFeedback, EnemyVolumeInTheHitTriggerPlaysSoundAndFlash) {
     Arena a;
     quietZombie(a);
-    SceneObject& fist = a.scene->createObject("Fist");
+    core::SceneObject& fist = a.scene->createObject("Fist");
     fist.setTag("Enemy");
-    fist.addComponent<SphereCollider>().isTrigger = true;
+    fist.addComponent<physics::SphereCollider>().isTrigger = true;
     fist.transform().setPosition({3, 1, 3});
     a.step(2);
     EXPECT_EQ(a.plays("Kick"), 0u);
@@ -175,10 +175,10 @@ TEST(MouseLook, PitchIsClampedYawIsNot) {
 TEST(BodyAim, RunningPointsTheBodyAtTheRunTarget) {
     Arena a;
     quietZombie(a);
-    Scene& s = *a.scene;
-    SceneObject& body = a.obj("PlayerBody");
-    SceneObject& spine = s.createObject("LowerSpine", &body);
-    SceneObject* targets[3];
+    core::Scene& s = *a.scene;
+    core::SceneObject& body = a.obj("PlayerBody");
+    core::SceneObject& spine = s.createObject("LowerSpine", &body);
+    core::SceneObject* targets[3];
     const glm::vec3 at[3] = {{0, 0, 10}, {10, 0, 0}, {-10, 5, 0}};
     for (int i = 0; i < 3; ++i) {
         targets[i] = &s.createObject("Aim" + std::to_string(i));

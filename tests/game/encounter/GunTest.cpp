@@ -1,7 +1,7 @@
 // The gun: fire timing, the last bullet, the dry click and reload refusal, reloads, pending
 // shots, hurt-voice throttling and the big zombie's silence.
 
-#include "EncounterFixture.hpp"
+#include "tests/game/encounter/EncounterFixture.hpp"
 
 using namespace hm;
 using namespace hm::game::encounter;
@@ -42,7 +42,8 @@ TEST(Gun, FirstShotComesMaxTimingAfterThePress) {
         a.input().releaseMouseButton(0);
         a.step();
         EXPECT_FLOAT_EQ(a.gun().TimingQueue, 0.0f);
-        EXPECT_FLOAT_EQ(a.comp<Light>("MuzzleLight").intensity, 0.0f) << "the release puts the light out";
+        EXPECT_FLOAT_EQ(a.comp<render::Light>("MuzzleLight").intensity, 0.0f)
+            << "the release puts the light out";
     }
 }
 
@@ -55,7 +56,7 @@ TEST(Gun, LastBulletPlaysItsSoundAndTheReleaseLeavesThePendingShot) {
     a.input().pressMouseButton(0);
     ASSERT_EQ(framesUntilShot(a, 1), 8);
     EXPECT_EQ(a.plays("LastBullet"), 1u);
-    EXPECT_FLOAT_EQ(a.comp<Light>("MuzzleLight").intensity, 0.0f);
+    EXPECT_FLOAT_EQ(a.comp<render::Light>("MuzzleLight").intensity, 0.0f);
     a.step(3);
     EXPECT_TRUE(a.gun().Shoot) << "nothing on the ray: still pending";
     a.input().releaseMouseButton(0);

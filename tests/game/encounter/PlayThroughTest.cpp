@@ -3,8 +3,8 @@
 // the three waves, reloads, and the helicopter arrives at the end of wave 3. The same seed and
 // script give the same log and the same sounds, frame for frame.
 
-#include "EncounterFixture.hpp"
-#include "input/InputScript.hpp"
+#include "engine/input/InputScript.hpp"
+#include "tests/game/encounter/EncounterFixture.hpp"
 
 #include <iostream>
 
@@ -28,14 +28,14 @@ struct PlayResult {
 
 PlayResult play(std::uint64_t seed) {
     PlayResult r;
-    World world(World::Settings{seed, 0.02f});
+    core::World world(core::World::Settings{seed, 0.02f});
     test::registerEncounterTypes(world);
     world.log().capture();
     const std::string file = "scenes/Level1.scene.json";
     auto opened = scene::openSceneFromString(world, test::readSource(file), file);
     EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error());
     if (!opened.ok()) return r;
-    Scene& level = **opened;
+    core::Scene& level = **opened;
 
     auto script = input::InputScript::parse(test::readSource("tests/game/encounter/Level1.play.txt"));
     EXPECT_TRUE(script.ok()) << (script.ok() ? "" : script.error());
@@ -43,7 +43,7 @@ PlayResult play(std::uint64_t seed) {
     auto& in = world.service<input::Input>();
     // `look` sets the head pose; on the flat rig that is the mouse-look's yaw and pitch.
     in.onScriptVerb("look", [&world](const input::ScriptEvent& e) {
-        SceneObject* cam = world.find("Main Camera");
+        core::SceneObject* cam = world.find("Main Camera");
         if (!cam || e.args.size() < 2) return;
         auto* look = cam->getComponent<CameraRotation>();
         look->pitch = std::stof(e.args[0]);
@@ -53,7 +53,7 @@ PlayResult play(std::uint64_t seed) {
 
     auto* pc = level.findAny("Main Camera")->getComponent<PlayerControl>();
     auto* gun = level.findAny("Player")->getComponent<Shooting>();
-    SceneObject* copter = level.findAny("Helicopter");
+    core::SceneObject* copter = level.findAny("Helicopter");
     auto& mixer = world.service<audio::AudioMixer>();
     std::size_t seen = 0;
     const float dt = 1.0f / 60.0f;

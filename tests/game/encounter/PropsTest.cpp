@@ -2,20 +2,20 @@
 // explosions, ray bullets, clip speeds, the spine look bone and the sledgehammer's missing
 // hit reaction.
 
-#include "EncounterFixture.hpp"
-#include "encounter/AnimationSpeeds.hpp"
-#include "encounter/BottleExplosion.hpp"
-#include "encounter/BottleSpawner.hpp"
-#include "encounter/BulletScript.hpp"
-#include "encounter/DestructibleProps.hpp"
-#include "encounter/MeleeAutoHit.hpp"
-#include "encounter/TriggererExplosion.hpp"
-#include "encounter/ZombieBottleLookBone.hpp"
-#include "foundation/PrefKeys.hpp"
-#include "physics/Collider.hpp"
-#include "physics/Rigidbody.hpp"
-#include "prefs/Prefs.hpp"
-#include "render/MeshRenderer.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "engine/prefs/Prefs.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "game/encounter/AnimationSpeeds.hpp"
+#include "game/encounter/BottleExplosion.hpp"
+#include "game/encounter/BottleSpawner.hpp"
+#include "game/encounter/BulletScript.hpp"
+#include "game/encounter/DestructibleProps.hpp"
+#include "game/encounter/MeleeAutoHit.hpp"
+#include "game/encounter/TriggererExplosion.hpp"
+#include "game/encounter/ZombieBottleLookBone.hpp"
+#include "game/foundation/PrefKeys.hpp"
+#include "tests/game/encounter/EncounterFixture.hpp"
 
 using namespace hm;
 using namespace hm::game::encounter;
@@ -29,20 +29,20 @@ void quietZombie(Arena& a) {
     a.life().FirstAction = true;
 }
 
-std::shared_ptr<Template> templateOf(Arena& a, const char* name) {
-    return a.scene->asset<Template>(std::string("template:") + name);
+std::shared_ptr<core::Template> templateOf(Arena& a, const char* name) {
+    return a.scene->asset<core::Template>(std::string("template:") + name);
 }
 
 int countNamed(Arena& a, const char* name) {
     int n = 0;
-    a.world.forEachActiveObject([&](SceneObject& o) { n += o.name() == name; });
+    a.world.forEachActiveObject([&](core::SceneObject& o) { n += o.name() == name; });
     return n;
 }
 
-SceneObject& axeAt(Arena& a, const glm::vec3& at) {
-    SceneObject& axe = a.scene->createObject("Axe");
+core::SceneObject& axeAt(Arena& a, const glm::vec3& at) {
+    core::SceneObject& axe = a.scene->createObject("Axe");
     axe.setTag("Axe");
-    axe.addComponent<SphereCollider>().radius = 0.2f;
+    axe.addComponent<physics::SphereCollider>().radius = 0.2f;
     axe.transform().setPosition(at);
     return axe;
 }
@@ -68,14 +68,14 @@ TEST(BottleSpawners, SingleAndRepeatedThrows) {
         SCOPED_TRACE(c.what);
         Arena a;
         quietZombie(a);
-        SceneObject& spawnerObj = a.scene->createObject("Spawner");
+        core::SceneObject& spawnerObj = a.scene->createObject("Spawner");
         spawnerObj.transform().setPosition({0, 3, 40});
         auto& spawner = spawnerObj.addComponent<BottleSpawner>();
         spawner.BottlePref = templateOf(a, "ThrownBottle");
         spawner.OnZombie = c.onZombie;
         spawner.MaxTimeSpawn = c.maxTime;
         spawner.speed = 100.0f;
-        const Ref<SceneObject> ref(spawnerObj);
+        const core::Ref<core::SceneObject> ref(spawnerObj);
         a.step(c.frames);
         EXPECT_EQ(countNamed(a, "ThrownBottle"), c.wantBottles);
         EXPECT_EQ(!ref, c.spawnerGone);
@@ -89,17 +89,17 @@ TEST(BottleSpawners, SingleAndRepeatedThrows) {
 TEST(BottleSpawners, ThrownBottleFliesForwardAndExpiresAfterFiveSeconds) {
     Arena a;
     quietZombie(a);
-    SceneObject& spawnerObj = a.scene->createObject("Spawner");
+    core::SceneObject& spawnerObj = a.scene->createObject("Spawner");
     spawnerObj.transform().setPosition({20, 3, 40});
     auto& spawner = spawnerObj.addComponent<BottleSpawner>();
     spawner.BottlePref = templateOf(a, "ThrownBottle");
     spawner.MaxTimeSpawn = 0.0f;
     spawner.speed = 64.0f; // one step of 1/64 s: +1 m/s along +Z for a 1 kg bottle
     a.step(3);
-    SceneObject* bottle = a.world.find("ThrownBottle");
+    core::SceneObject* bottle = a.world.find("ThrownBottle");
     ASSERT_NE(bottle, nullptr);
-    EXPECT_NEAR(bottle->getComponent<Rigidbody>()->velocity().z, 1.0f, 0.05f);
-    const Ref<SceneObject> ref(*bottle);
+    EXPECT_NEAR(bottle->getComponent<physics::Rigidbody>()->velocity().z, 1.0f, 0.05f);
+    const core::Ref<core::SceneObject> ref(*bottle);
     a.step(Arena::frames(5) - 4);
     EXPECT_TRUE(ref);
     a.step(4);
@@ -110,14 +110,15 @@ TEST(BottleSpawners, ThrownBottleFliesForwardAndExpiresAfterFiveSeconds) {
 TEST(BottleSpawners, BottleShattersOnExplosionsTag) {
     Arena a;
     quietZombie(a);
-    SceneObject& wall = a.scene->createObject("Wall");
+    core::SceneObject& wall = a.scene->createObject("Wall");
     wall.setTag("Explosions");
-    wall.addComponent<BoxCollider>().size = {4, 4, 0.5f};
+    wall.addComponent<physics::BoxCollider>().size = {4, 4, 0.5f};
     wall.transform().setPosition({20, 3, 42});
-    SceneObject& bottle = a.world.spawn(*templateOf(a, "ThrownBottle"), {20, 3, 40}, glm::quat(1, 0, 0, 0));
-    bottle.getComponent<Rigidbody>()->useGravity = false;
-    bottle.getComponent<Rigidbody>()->setVelocity({0, 0, 10});
-    const Ref<SceneObject> ref(bottle);
+    core::SceneObject& bottle =
+        a.world.spawn(*templateOf(a, "ThrownBottle"), {20, 3, 40}, glm::quat(1, 0, 0, 0));
+    bottle.getComponent<physics::Rigidbody>()->useGravity = false;
+    bottle.getComponent<physics::Rigidbody>()->setVelocity({0, 0, 10});
+    const core::Ref<core::SceneObject> ref(bottle);
     a.step(Arena::frames(0.5));
     EXPECT_FALSE(ref);
     EXPECT_EQ(countNamed(a, "Glass"), 1);
@@ -126,15 +127,15 @@ TEST(BottleSpawners, BottleShattersOnExplosionsTag) {
 TEST(Destructibles, AxeKnocksALampLooseAndDark) {
     Arena a;
     quietZombie(a);
-    SceneObject& lamp = a.scene->createObject("StreetLamp");
+    core::SceneObject& lamp = a.scene->createObject("StreetLamp");
     lamp.transform().setPosition({10, 1, 10});
-    lamp.addComponent<Rigidbody>().isKinematic = true;
-    auto& box = lamp.addComponent<BoxCollider>();
+    lamp.addComponent<physics::Rigidbody>().isKinematic = true;
+    auto& box = lamp.addComponent<physics::BoxCollider>();
     box.isTrigger = true;
-    SceneObject& bulb = a.scene->createObject("Bulb", &lamp);
-    auto material = std::make_shared<Material>();
+    core::SceneObject& bulb = a.scene->createObject("Bulb", &lamp);
+    auto material = std::make_shared<render::Material>();
     material->enableKeyword("_EMISSION");
-    bulb.addComponent<MeshRenderer>().setSharedMaterial(material);
+    bulb.addComponent<render::MeshRenderer>().setSharedMaterial(material);
     auto& prop = lamp.addComponent<DestructibleProps>();
     prop.Lights = true;
     prop.Lamp = bulb;
@@ -143,10 +144,10 @@ TEST(Destructibles, AxeKnocksALampLooseAndDark) {
     axeAt(a, {10, 1, 10});
     a.step(2);
     EXPECT_FALSE(bulb.activeSelf());
-    EXPECT_FALSE(bulb.getComponent<MeshRenderer>()->material()->isKeywordEnabled("_EMISSION"));
+    EXPECT_FALSE(bulb.getComponent<render::MeshRenderer>()->material()->isKeywordEnabled("_EMISSION"));
     EXPECT_TRUE(material->isKeywordEnabled("_EMISSION")) << "only this lamp's own material goes dark";
     EXPECT_FALSE(box.isTrigger);
-    EXPECT_FALSE(lamp.getComponent<Rigidbody>()->isKinematic);
+    EXPECT_FALSE(lamp.getComponent<physics::Rigidbody>()->isKinematic);
     const float y = lamp.transform().position().y;
     a.step(20);
     EXPECT_LT(lamp.transform().position().y, y) << "it falls";
@@ -157,13 +158,13 @@ TEST(Destructibles, AxeTriggerExplodesPlainObjectsAndSparesFields) {
         SCOPED_TRACE(field ? "field" : "plain");
         Arena a;
         quietZombie(a);
-        SceneObject& barrel = a.scene->createObject("Barrel");
+        core::SceneObject& barrel = a.scene->createObject("Barrel");
         barrel.transform().setPosition({-10, 1, 10});
-        barrel.addComponent<BoxCollider>().isTrigger = true;
+        barrel.addComponent<physics::BoxCollider>().isTrigger = true;
         auto& boom = barrel.addComponent<TriggererExplosion>();
         boom.Explosion = templateOf(a, "Blood");
         boom.Field = field;
-        const Ref<SceneObject> ref(barrel);
+        const core::Ref<core::SceneObject> ref(barrel);
         a.step(2);
         axeAt(a, {-10, 1, 10});
         a.step(2);
@@ -175,18 +176,18 @@ TEST(Destructibles, AxeTriggerExplodesPlainObjectsAndSparesFields) {
 TEST(Destructibles, FieldCollisionDisablesItsColliderForThreeSeconds) {
     Arena a;
     quietZombie(a);
-    SceneObject& field = a.scene->createObject("Field");
+    core::SceneObject& field = a.scene->createObject("Field");
     field.transform().setPosition({-10, 0.5f, 20});
-    auto& box = field.addComponent<BoxCollider>();
+    auto& box = field.addComponent<physics::BoxCollider>();
     box.size = {2, 1, 2};
     auto& boom = field.addComponent<TriggererExplosion>();
     boom.Explosion = templateOf(a, "Blood");
     boom.Field = true;
-    SceneObject& axe = a.scene->createObject("ThrownAxe");
+    core::SceneObject& axe = a.scene->createObject("ThrownAxe");
     axe.setTag("Axe");
     axe.transform().setPosition({-10, 1.5f, 20});
-    axe.addComponent<SphereCollider>().radius = 0.3f;
-    axe.addComponent<Rigidbody>();
+    axe.addComponent<physics::SphereCollider>().radius = 0.3f;
+    axe.addComponent<physics::Rigidbody>();
     a.step(Arena::frames(0.5));
     EXPECT_EQ(countNamed(a, "Blood"), 1);
     EXPECT_FALSE(box.enabled());
@@ -210,25 +211,25 @@ TEST(Bullets, DecalOnLevelPartsBloodOnDummiesNothingWithoutADecal) {
         SCOPED_TRACE(c.what);
         Arena a;
         quietZombie(a);
-        SceneObject& wall = a.scene->createObject("Target");
+        core::SceneObject& wall = a.scene->createObject("Target");
         wall.setTag(c.tag);
-        wall.addComponent<BoxCollider>().size = {4, 4, 1};
+        wall.addComponent<physics::BoxCollider>().size = {4, 4, 1};
         wall.transform().setPosition({30, 2, 10});
-        SceneObject& decal = a.scene->createObject("Decal");
+        core::SceneObject& decal = a.scene->createObject("Decal");
         decal.setActive(false);
-        SceneObject& blood = a.scene->createObject("BloodFx");
+        core::SceneObject& blood = a.scene->createObject("BloodFx");
         blood.setActive(false);
-        SceneObject& bullet = a.scene->createObject("Bullet");
+        core::SceneObject& bullet = a.scene->createObject("Bullet");
         bullet.transform().setPosition({30, 2, 0});
         auto& b = bullet.addComponent<BulletScript>();
         if (c.withDecal) b.decalHitWall = decal;
         b.bloodEffect = blood;
         b.floatInfrontOfWall = 0.01f;
-        const Ref<SceneObject> ref(bullet);
+        const core::Ref<core::SceneObject> ref(bullet);
         a.step(2);
         EXPECT_FALSE(ref) << "destroyed at its first hit";
         int decals = 0, bloods = 0;
-        SceneObject* placed = nullptr;
+        core::SceneObject* placed = nullptr;
         for (const auto& root : a.scene->roots()) {
             if (root->name() == "Decal" && root.get() != &decal) ++decals, placed = root.get();
             if (root->name() == "BloodFx" && root.get() != &blood) ++bloods;
@@ -243,11 +244,11 @@ TEST(Bullets, DecalOnLevelPartsBloodOnDummiesNothingWithoutADecal) {
 TEST(Bullets, MissingBulletLivesAboutATenthOfASecond) {
     Arena a;
     quietZombie(a);
-    SceneObject& bullet = a.scene->createObject("Bullet");
+    core::SceneObject& bullet = a.scene->createObject("Bullet");
     bullet.transform().setPosition({50, 2, 0});
     bullet.transform().setEulerAngles({-90, 0, 0}); // up into the empty sky
     bullet.addComponent<BulletScript>();
-    const Ref<SceneObject> ref(bullet);
+    const core::Ref<core::SceneObject> ref(bullet);
     a.step(6);
     EXPECT_TRUE(ref);
     a.step(2);
@@ -259,7 +260,7 @@ TEST(ZombieHealthBits, ClipSpeedsLookBoneAndSledgehammerWithoutReaction) {
     a.logic().RandomMoves = false;
     a.life().SledgeHammer = true;
     a.logic().free = false;
-    SceneObject& aim = a.scene->createObject("Aim");
+    core::SceneObject& aim = a.scene->createObject("Aim");
     aim.transform().setEulerAngles({0, 45, 0});
     auto& bone = a.obj("Zombie").addComponent<ZombieBottleLookBone>();
     bone.targetLook = aim.transform();
@@ -287,9 +288,10 @@ TEST(MeleeProbe, ProbesTwoMetresAheadOnlyInGazeMode) {
         SCOPED_TRACE(std::to_string(c.moveMode) + " at " + std::to_string(c.zombieAt));
         Arena a;
         quietZombie(a);
-        a.world.service<Prefs>().setInt(std::string(prefkeys::kMoveMode), c.moveMode);
+        a.world.service<prefs::Prefs>().setInt(std::string(game::foundation::prefkeys::kMoveMode),
+                                               c.moveMode);
         a.obj("Zombie").transform().setPosition({0, 0, c.zombieAt});
-        a.comp<NavAgent>("Zombie").warp({0, 0, c.zombieAt});
+        a.comp<nav::NavAgent>("Zombie").warp({0, 0, c.zombieAt});
         a.look(30, 0); // down towards the zombie's body
         auto& probe = a.obj("Player").addComponent<MeleeAutoHit>();
         a.step(3);

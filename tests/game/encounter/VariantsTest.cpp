@@ -1,6 +1,6 @@
 // The variants: running and standing bottle throwers and the big zombie, each cycle at its times.
 
-#include "EncounterFixture.hpp"
+#include "tests/game/encounter/EncounterFixture.hpp"
 
 using namespace hm;
 using namespace hm::game::encounter;
@@ -10,7 +10,7 @@ namespace {
 
 void place(Arena& a, const glm::vec3& at) {
     a.obj("Zombie").transform().setPosition(at);
-    a.comp<NavAgent>("Zombie").warp(at);
+    a.comp<nav::NavAgent>("Zombie").warp(at);
 }
 
 bool playing(Arena& a, const char* clip) {
@@ -23,7 +23,7 @@ TEST(Thrower, RunningThrowerCyclesEveryTwoSeconds) {
     Arena a;
     a.logic().BottleStanding = true;
     a.logic().Stopped = false;
-    SceneObject& bottle = a.obj("BottleMesh");
+    core::SceneObject& bottle = a.obj("BottleMesh");
     for (int frame = 1; frame <= 128 + 110; ++frame) {
         a.step();
         SCOPED_TRACE("frame " + std::to_string(frame));
@@ -34,7 +34,7 @@ TEST(Thrower, RunningThrowerCyclesEveryTwoSeconds) {
             EXPECT_FALSE(throwClip.affects(a.obj("Zombie").transform()))
                 << "an upper-body throw over the run";
             EXPECT_TRUE(playing(a, "Run"));
-            EXPECT_FLOAT_EQ(a.comp<NavAgent>("Zombie").speed(), 6.0f);
+            EXPECT_FLOAT_EQ(a.comp<nav::NavAgent>("Zombie").speed(), 6.0f);
         }
         if (frame == 63) EXPECT_FALSE(playing(a, "AttackBottle"));
         if (frame == 64) EXPECT_TRUE(playing(a, "AttackBottle")) << "throw from 1 s";
@@ -50,14 +50,14 @@ TEST(Thrower, StandingThrowerCyclesEveryFivePointSixSeconds) {
     Arena a;
     a.logic().BottleStanding = true;
     a.logic().Stopped = true;
-    SceneObject& bottle = a.obj("BottleMesh");
+    core::SceneObject& bottle = a.obj("BottleMesh");
     for (int frame = 1; frame <= 360; ++frame) {
         a.step();
         SCOPED_TRACE("frame " + std::to_string(frame));
         if (frame == 1) {
             EXPECT_TRUE(playing(a, "Idle2")) << "changeStand false: idle from the first frame";
             EXPECT_TRUE(a.logic().changeStand);
-            EXPECT_FALSE(a.comp<NavAgent>("Zombie").enabled());
+            EXPECT_FALSE(a.comp<nav::NavAgent>("Zombie").enabled());
         }
         if (frame == 191) EXPECT_FALSE(bottle.activeSelf());
         if (frame == 192) EXPECT_TRUE(bottle.activeSelf()) << "bottle in hand from 3 s";
@@ -124,7 +124,7 @@ TEST(BigZombie, StompsInTheApproachStopsAt45MetresThenSlamsEvery10_9Seconds) {
     EXPECT_TRUE(playing(a, "Idle2"));
     EXPECT_TRUE(z.changeStand);
     EXPECT_TRUE(z.resetShake);
-    EXPECT_FALSE(a.comp<NavAgent>("Zombie").enabled());
+    EXPECT_FALSE(a.comp<nav::NavAgent>("Zombie").enabled());
     const glm::vec3 standAt = a.obj("Zombie").transform().position();
 
     a.step(Arena::frames(5) - 2);
@@ -160,7 +160,7 @@ TEST(BigZombie, KilledWhileApproachingStopsStompingAndIsRemoved) {
     a.step();
     EXPECT_TRUE(playing(a, "Death01"));
     const std::size_t stomps = a.plays("Stomp");
-    const Ref<SceneObject> ref(a.obj("Zombie"));
+    const core::Ref<core::SceneObject> ref(a.obj("Zombie"));
     a.step(Arena::frames(5) + 2);
     EXPECT_FALSE(ref);
     EXPECT_EQ(a.plays("Stomp"), stomps);

@@ -1,8 +1,8 @@
 // The zombie: the level's main event end to end (ten gun hits to a kill and what follows), the
 // kill accounting that drives the waves, the axe kill, and the attack-window edge cases.
 
-#include "EncounterFixture.hpp"
-#include "physics/Collider.hpp"
+#include "engine/physics/Collider.hpp"
+#include "tests/game/encounter/EncounterFixture.hpp"
 
 using namespace hm;
 using namespace hm::game::encounter;
@@ -12,7 +12,7 @@ namespace {
 
 void placeZombie(Arena& a, const glm::vec3& at) {
     a.obj("Zombie").transform().setPosition(at);
-    a.comp<NavAgent>("Zombie").warp(at);
+    a.comp<nav::NavAgent>("Zombie").warp(at);
 }
 
 void makeDormantFirstAction(Arena& a) {
@@ -26,9 +26,9 @@ TEST(ZombieEvent, TenGunHitsKillTheFirstActionZombieAndStartWaveOne) {
     Arena a;
     makeDormantFirstAction(a);
     a.logic().RandomMoves = false; // stands where it woke, so every frame below is known
-    SceneObject& zombie = a.obj("Zombie");
-    SceneObject& group0 = a.obj("Group0");
-    const Ref<SceneObject> zombieRef(zombie);
+    core::SceneObject& zombie = a.obj("Zombie");
+    core::SceneObject& group0 = a.obj("Group0");
+    const core::Ref<core::SceneObject> zombieRef(zombie);
     a.input().pressMouseButton(0);
 
     // MaxTiming is 8 frames: shots in frames 8, 16, ..., 80, each resolved in the next frame's
@@ -49,7 +49,7 @@ TEST(ZombieEvent, TenGunHitsKillTheFirstActionZombieAndStartWaveOne) {
             EXPECT_FALSE(a.life().FirstAction);
             EXPECT_FALSE(a.logic().free);
             EXPECT_TRUE(a.comp<anim::ClipPlayer>("Zombie").isPlaying("Hit"));
-            EXPECT_TRUE(a.comp<NavAgent>("Zombie").enabled())
+            EXPECT_TRUE(a.comp<nav::NavAgent>("Zombie").enabled())
                 << "the awakening runs after the reaction disabled it";
             EXPECT_TRUE(a.logic().ActivateActionAfterFirst);
             EXPECT_EQ(a.plays("Sting"), 1u);
@@ -59,7 +59,7 @@ TEST(ZombieEvent, TenGunHitsKillTheFirstActionZombieAndStartWaveOne) {
             EXPECT_FLOAT_EQ(bodyLife.bullets, 0.0f) << "the hit volume's own instance is never touched";
         }
         if (frame == 17) {
-            EXPECT_FALSE(a.comp<NavAgent>("Zombie").enabled()) << "held by the second hit's reaction";
+            EXPECT_FALSE(a.comp<nav::NavAgent>("Zombie").enabled()) << "held by the second hit's reaction";
             EXPECT_FALSE(a.logic().free);
         }
         if (frame == 80) {
@@ -73,7 +73,7 @@ TEST(ZombieEvent, TenGunHitsKillTheFirstActionZombieAndStartWaveOne) {
             EXPECT_FALSE(a.life().enabled());
             EXPECT_FALSE(a.obj("Body").activeSelf());
             EXPECT_EQ(a.plays("ZombieDead"), 1u);
-            EXPECT_FLOAT_EQ(a.comp<NavAgent>("Zombie").speed(), 0.0f);
+            EXPECT_FLOAT_EQ(a.comp<nav::NavAgent>("Zombie").speed(), 0.0f);
             EXPECT_EQ(a.pc().ActionNum, 1);
             EXPECT_EQ(a.pc().Kills, 0);
         }
@@ -146,9 +146,9 @@ TEST(ZombieEvent, AxeOrRocketContactKillsOnTheNextFrame) {
         SCOPED_TRACE(c.tag);
         Arena a;
         a.logic().RandomMoves = false;
-        SceneObject& axe = a.scene->createObject("Weapon");
+        core::SceneObject& axe = a.scene->createObject("Weapon");
         axe.setTag(c.tag);
-        auto& blade = axe.addComponent<SphereCollider>();
+        auto& blade = axe.addComponent<physics::SphereCollider>();
         blade.radius = 0.3f;
         blade.isTrigger = true; // the zombie's own volume is solid; the weapon carries the trigger
         axe.transform().setPosition({5, 1, 20});
@@ -248,7 +248,7 @@ TEST(ZombieHit, OneHitWakesTheDormantZombieWhichIsFreedWhenTheReactionEnds) {
     }
     EXPECT_TRUE(a.logic().free);
     EXPECT_FALSE(a.comp<anim::ClipPlayer>("Zombie").isPlaying("Hit")) << "freed the frame the reaction ends";
-    EXPECT_TRUE(a.comp<NavAgent>("Zombie").enabled());
+    EXPECT_TRUE(a.comp<nav::NavAgent>("Zombie").enabled());
 }
 
 TEST(SharedRequests, AFlagRaisedTwiceIsServedOnce) {
@@ -276,7 +276,7 @@ TEST(ZombieCopy, SpawnedZombieUsesItsOwnSourceAndClips) {
     Arena a;
     a.logic().walkingVoice = false;
     a.step(Arena::frames(1)); // the original finds its components
-    SceneObject& copy = a.world.spawn(
+    core::SceneObject& copy = a.world.spawn(
         a.obj("Zombie"), a.obj("Zombie").transform().position() + glm::vec3(2, 0, 0), glm::quat(1, 0, 0, 0));
     copy.setName("Copy");
     a.logic().RandomMoves = false; // the original falls silent

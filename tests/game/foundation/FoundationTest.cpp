@@ -1,8 +1,8 @@
-#include "core/World.hpp"
-#include "foundation/PrefKeys.hpp"
-#include "foundation/VrSwitch.hpp"
-#include "reflect/TypeInfo.hpp"
-#include "xr/XrDevice.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/World.hpp"
+#include "engine/xr/XrDevice.hpp"
+#include "game/foundation/PrefKeys.hpp"
+#include "game/foundation/VrSwitch.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace hm {
 namespace {
 
 // A scene-entry component that switches the display mode the way the game's components do.
-class Switcher : public VrSwitchBehaviour {
+class Switcher : public game::foundation::VrSwitchBehaviour {
     HM_COMPONENT(Switcher)
 public:
     void enable() { EnableVR(); }
@@ -28,11 +28,11 @@ public:
 };
 
 // Records the VR flag at the end of every frame (late update runs after routines).
-class FlagProbe : public Behaviour {
+class FlagProbe : public core::Behaviour {
     HM_COMPONENT(FlagProbe)
 public:
     std::vector<bool> seen;
-    void onLateUpdate() override { seen.push_back(world().service<XrDevice>().enabled()); }
+    void onLateUpdate() override { seen.push_back(world().service<xr::XrDevice>().enabled()); }
 };
 
 const reflect::TypeInfo& FlagProbe::staticType() {
@@ -48,9 +48,9 @@ const reflect::TypeInfo& Switcher::staticType() {
 constexpr float kDt = 1.0f / 60.0f;
 
 struct Fixture {
-    World world;
-    XrDevice& xr = world.service<XrDevice>();
-    Scene& scene = world.openScene(std::make_unique<Scene>("Level"));
+    core::World world;
+    xr::XrDevice& xr = world.service<xr::XrDevice>();
+    core::Scene& scene = world.openScene(std::make_unique<core::Scene>("Level"));
     Switcher& a = scene.createObject("A").addComponent<Switcher>();
     Switcher& b = scene.createObject("B").addComponent<Switcher>();
     Fixture() { world.step(kDt); }
@@ -140,35 +140,52 @@ TEST(VrSwitch, AnyDeviceNameAndFlagPairGoesThroughUnchecked) {
 }
 
 TEST(PrefKeys, NoticeKeyIsPrefixAndVersionWithNoSeparator) {
-    EXPECT_EQ(prefkeys::noticeKey("1.4"), "NOTICE1.4");
-    EXPECT_EQ(prefkeys::noticeKey(""), "NOTICE");
+    EXPECT_EQ(game::foundation::prefkeys::noticeKey("1.4"), "NOTICE1.4");
+    EXPECT_EQ(game::foundation::prefkeys::noticeKey(""), "NOTICE");
 }
 
 TEST(PrefKeys, SchemaNamesAreUniqueAndFreshInstallReadsTheDocumentedDefaults) {
     std::set<std::string_view> names;
-    for (const auto& k : prefkeys::kSchema)
+    for (const auto& k : game::foundation::prefkeys::kSchema)
         EXPECT_TRUE(names.insert(k.name).second) << k.name;
-    World world;
-    auto& prefs = world.service<Prefs>();
+    core::World world;
+    auto& prefs = world.service<prefs::Prefs>();
     auto key = [](std::string_view k) { return std::string(k); };
     // The settings screen shows VR off while the first-person movement walks with gaze on.
-    EXPECT_EQ(prefs.getInt(key(prefkeys::kVrPref), prefkeys::kVrPrefDefault), 0);
-    EXPECT_EQ(prefs.getInt(key(prefkeys::kVrPref), prefkeys::kVrPrefMovementDefault), 1);
-    EXPECT_EQ(prefs.getInt(key(prefkeys::kHealthLevel), prefkeys::kHealthLevelDefault) * 300, 300);
-    EXPECT_EQ(prefs.getInt(key(prefkeys::kQualityLevel), prefkeys::kQualityLevelDefault), 5);
-    EXPECT_EQ(prefs.getInt(key(prefkeys::kFirstRun), prefkeys::kFirstRunDefault), 1);
-    EXPECT_EQ(prefs.getFloat(key(prefkeys::kSpeed), prefkeys::kSpeedDefault), 1.0f);
+    EXPECT_EQ(
+        prefs.getInt(key(game::foundation::prefkeys::kVrPref), game::foundation::prefkeys::kVrPrefDefault),
+        0);
+    EXPECT_EQ(prefs.getInt(key(game::foundation::prefkeys::kVrPref),
+                           game::foundation::prefkeys::kVrPrefMovementDefault),
+              1);
+    EXPECT_EQ(prefs.getInt(key(game::foundation::prefkeys::kHealthLevel),
+                           game::foundation::prefkeys::kHealthLevelDefault) *
+                  300,
+              300);
+    EXPECT_EQ(prefs.getInt(key(game::foundation::prefkeys::kQualityLevel),
+                           game::foundation::prefkeys::kQualityLevelDefault),
+              5);
+    EXPECT_EQ(prefs.getInt(key(game::foundation::prefkeys::kFirstRun),
+                           game::foundation::prefkeys::kFirstRunDefault),
+              1);
+    EXPECT_EQ(
+        prefs.getFloat(key(game::foundation::prefkeys::kSpeed), game::foundation::prefkeys::kSpeedDefault),
+        1.0f);
 }
 
 TEST(PrefKeys, ANewVersionShowsItsNoticeAgainWhileOtherKeysCarryOver) {
-    World world;
-    auto& prefs = world.service<Prefs>();
-    prefs.setInt(prefkeys::noticeKey("1.4"), 1);
-    prefs.setInt(std::string(prefkeys::kFirstRun), 0);
-    prefs.setFloat(std::string(prefkeys::kMoney), 200.0f);
-    EXPECT_EQ(prefs.getInt(prefkeys::noticeKey("1.5"), prefkeys::kNoticeDefault), 0);
-    EXPECT_EQ(prefs.getInt(std::string(prefkeys::kFirstRun), prefkeys::kFirstRunDefault), 0);
-    EXPECT_EQ(prefs.getFloat(std::string(prefkeys::kMoney)), 200.0f);
+    core::World world;
+    auto& prefs = world.service<prefs::Prefs>();
+    prefs.setInt(game::foundation::prefkeys::noticeKey("1.4"), 1);
+    prefs.setInt(std::string(game::foundation::prefkeys::kFirstRun), 0);
+    prefs.setFloat(std::string(game::foundation::prefkeys::kMoney), 200.0f);
+    EXPECT_EQ(prefs.getInt(game::foundation::prefkeys::noticeKey("1.5"),
+                           game::foundation::prefkeys::kNoticeDefault),
+              0);
+    EXPECT_EQ(prefs.getInt(std::string(game::foundation::prefkeys::kFirstRun),
+                           game::foundation::prefkeys::kFirstRunDefault),
+              0);
+    EXPECT_EQ(prefs.getFloat(std::string(game::foundation::prefkeys::kMoney)), 200.0f);
 }
 
 } // namespace

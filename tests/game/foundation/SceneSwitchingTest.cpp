@@ -1,12 +1,12 @@
 // The scene-switching helpers: countdown timings, the switcher that survives its own load, and
 // the progress texts.
 
-#include "foundation/SceneSwitching.hpp"
+#include "game/foundation/SceneSwitching.hpp"
 
-#include "foundation/NumberFormat.hpp"
-#include "foundation/Register.hpp"
-#include "scene/SceneLoader.hpp"
-#include "ui/Register.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "engine/ui/Register.hpp"
+#include "game/foundation/NumberFormat.hpp"
+#include "game/foundation/Register.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 
 struct Fixture {
-    World world;
+    core::World world;
     scene::JsonSceneFactory* factory = nullptr;
     Fixture() {
         ui::registerTypes(world.types());
@@ -31,7 +31,7 @@ struct Fixture {
         factory->addDocument("Extra", R"({"objects": [{"name": "ExtraRoot"}]})");
     }
     std::string text(const char* name) {
-        SceneObject* o = world.find(name);
+        core::SceneObject* o = world.find(name);
         if (!o) o = world.findScene("Hub") ? world.findScene("Hub")->findAny(name) : nullptr;
         return o && o->getComponent<ui::Text>() ? o->getComponent<ui::Text>()->text : "<none>";
     }
@@ -51,7 +51,7 @@ TEST(Unloader, CountsDownUnloadsAtThreeSecondsLoadsAtFive) {
     Fixture f;
     f.factory->addDocument("Hub", kUnloaderScene);
     ASSERT_TRUE(f.world.loadSceneNow("Hub").ok());
-    ASSERT_TRUE(f.world.loadSceneNow("Extra", LoadMode::Additive).ok());
+    ASSERT_TRUE(f.world.loadSceneNow("Extra", core::LoadMode::Additive).ok());
     f.world.step(kDt); // frame 1: start, shows "5"
     EXPECT_EQ(f.text("Caption"), "Back to the menu");
     EXPECT_EQ(f.text("Digits"), "5");
@@ -95,9 +95,9 @@ TEST(ScenesManager, SwitchSurvivesItsOwnLoadAndReportsProgress) {
     ]})");
     ASSERT_TRUE(f.world.loadSceneNow("Hub").ok());
     f.world.step(kDt);
-    auto* manager = f.world.find("Switcher")->getComponent<ScenesManager>();
+    auto* manager = f.world.find("Switcher")->getComponent<game::foundation::ScenesManager>();
     ASSERT_NE(manager, nullptr);
-    SceneObject* canvas = f.world.find("Switcher")->findChild("LoadingCanvas");
+    core::SceneObject* canvas = f.world.find("Switcher")->findChild("LoadingCanvas");
     ASSERT_NE(canvas, nullptr);
     manager->switchToScene("Menu");
     EXPECT_TRUE(canvas->activeSelf());
@@ -131,9 +131,9 @@ TEST(NumberFormat, GeneralFormatAndTiesToEven) {
         {37.5, 7, "37.5"}, {100.0, 7, "100"}, {static_cast<double>(99.9f), 7, "99.9"}, {0.5, 7, "0.5"},
         {0.0, 7, "0"},     {1e7, 7, "1E+07"}, {12.000000000000002, 15, "12"}};
     for (const auto& c : general)
-        EXPECT_EQ(formatGeneral(c.value, c.digits), c.text) << c.value;
-    EXPECT_EQ(bundlePercentText(0.125f), "12%") << "0.125 rounds to 0.12";
-    EXPECT_EQ(bundlePercentText(0.135f), "14%");
-    EXPECT_EQ(bundlePercentText(0.999f), "100%");
-    EXPECT_EQ(bundlePercentText(0.0f), "0%");
+        EXPECT_EQ(game::foundation::formatGeneral(c.value, c.digits), c.text) << c.value;
+    EXPECT_EQ(game::foundation::bundlePercentText(0.125f), "12%") << "0.125 rounds to 0.12";
+    EXPECT_EQ(game::foundation::bundlePercentText(0.135f), "14%");
+    EXPECT_EQ(game::foundation::bundlePercentText(0.999f), "100%");
+    EXPECT_EQ(game::foundation::bundlePercentText(0.0f), "0%");
 }
