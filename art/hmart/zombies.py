@@ -427,7 +427,7 @@ def attack_axe(t):
     slam = {}
     H.spine(slam, lean=42, twist=6, neck=-25, head=8)
     H.arm(slam, "L", raise_=55, spread=8, elbow=10)
-    H.arm(slam, "R", raise_=62, spread=4, elbow=5, hand=55)
+    H.arm(slam, "R", raise_=62, spread=4, elbow=5, hand=-35)
     H.leg(slam, "L", lift=38, knee=55, foot=-5)
     H.leg(slam, "R", lift=-18, knee=25, foot=10)
     H.hips(slam, y=-0.16, pitch=8)
