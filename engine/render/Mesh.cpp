@@ -46,13 +46,15 @@ struct Builder {
 };
 
 void box(Builder& b, glm::vec3 h) {
-    // One face per axis direction, four vertices each so every face has a flat normal.
+    // One face per axis direction, four vertices each so every face has a flat normal. Seen
+    // from outside, a face's texture runs right (u) and up (v); up is +Y on the sides and +Z
+    // on the top and bottom. In our axes (+X right of +Z forward) that makes u x v = -n.
     for (int axis = 0; axis < 3; ++axis)
         for (float sign : {1.0f, -1.0f}) {
             glm::vec3 n(0.0f);
             n[axis] = sign;
-            const glm::vec3 u = axis == 1 ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
-            const glm::vec3 v = glm::cross(n, u);
+            const glm::vec3 v = axis == 1 ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+            const glm::vec3 u = glm::cross(n, v);
             const glm::vec3 c = n * h;
             const glm::vec3 du = u * h, dv = v * h;
             const auto i0 = b.vertex(c - du - dv, n, {0, 0}), i1 = b.vertex(c + du - dv, n, {1, 0}),

@@ -157,6 +157,8 @@ public:
     void lightsFor(const glm::vec3& eye, std::vector<const Light*>& out) const;
     /// The scene's look: the first active, enabled RenderSettings, or null.
     RenderSettings* look() const { return looks_.empty() ? nullptr : looks_.front(); }
+    /// Active, enabled render settings in activation order.
+    const std::vector<RenderSettings*>& looks() const { return looks_; }
 
     // ---- mesh renderers --------------------------------------------------------------------
     /// Refreshes every instance (model matrix, mesh and material handles) and every material's

@@ -261,6 +261,91 @@ TEST(RenderScene, AWrongMaterialFieldIsRefusedWithItsPath) {
     EXPECT_NE(opened.error().find("floats"), std::string::npos) << opened.error();
 }
 
+// ---- ranges ----------------------------------------------------------------------------------
+
+TEST(RenderScene, OutOfRangeValuesAreRefusedWithTheirJsonPath) {
+    struct Case {
+        const char* component; // "Type": fields, or "material:" / "mesh:" asset fields
+        const char* fields;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Light", R"({"range": -1})",
+         "/objects/0/components/0/fields/range: -1 is out of range: Light.range takes [0, 1000000] m"},
+        {"Light", R"({"spotAngle": 0})", "/fields/spotAngle: 0 is out of range"},
+        {"Light", R"({"intensity": -0.5})", "/fields/intensity: -0.5 is out of range"},
+        {"Light", R"({"type": 3})", "/fields/type: 3 is out of range"},
+        {"Light", R"({"color": [1, 1, 2, 1]})", "/fields/color/2: 2 is out of range"},
+        {"RenderSettings", R"({"fogDensity": -0.01})",
+         "/fields/fogDensity: -0.01 is out of range: RenderSettings.fogDensity takes [0, 1000] 1/m"},
+        {"RenderSettings", R"({"fogMode": 0})", "/fields/fogMode: 0 is out of range"},
+        {"RenderSettings", R"({"fogEndDistance": -5})", "/fields/fogEndDistance: -5 is out of range"},
+        {"Camera", R"({"fieldOfView": 200})",
+         "/fields/fieldOfView: 200 is out of range: Camera.fieldOfView takes [1, 179] deg"},
+        {"Camera", R"({"nearClipPlane": 0})", "/fields/nearClipPlane: 0 is out of range"},
+        {"ParticleSystem", R"({"maxParticles": -1})", "/fields/maxParticles: -1 is out of range"},
+        {"ParticleSystem", R"({"startLifetime": 0})", "/fields/startLifetime: 0 is out of range"},
+        {"ParticleSystem", R"({"emissionRate": -3})", "/fields/emissionRate: -3 is out of range"},
+        {"ParticleSystem", R"({"coneAngle": 181})", "/fields/coneAngle: 181 is out of range"},
+        {"ParticleSystem", R"({"simulationSpace": 2})", "/fields/simulationSpace: 2 is out of range"},
+        {"ParticleSystem", R"({"boxSize": [1, -1, 1]})", "/fields/boxSize/1: -1 is out of range"},
+        {"ImageFill", R"({"fillMethod": 3})", "/fields/fillMethod: 3 is out of range"},
+        {"material:", R"({"color": [1.5, 0, 0, 1]})", "/assets/material:M/color/0: 1.5 is out of range"},
+        {"material:", R"({"emissionColor": [-1, 0, 0, 1]})",
+         "/assets/material:M/emissionColor/0: -1 is out of range"},
+        {"material:", R"({"texturePattern": 4})", "/assets/material:M/texturePattern: 4 is out of range"},
+        {"mesh:", R"({"shape": 6})", "/assets/mesh:M/shape: 6 is out of range"},
+        {"mesh:", R"({"size": [1, -2, 1]})", "/assets/mesh:M/size/1: -2 is out of range"},
+    };
+    for (const auto& c : cases) {
+        core::World world;
+        render::registerTypes(world.types());
+        const std::string kind = c.component;
+        std::string json;
+        if (kind.back() == ':')
+            json =
+                R"({ "scene": "R", "assets": { ")" + kind + R"(M": )" + c.fields + R"( }, "objects": [] })";
+        else
+            json = R"({ "scene": "R", "objects": [ { "name": "O", "components": [ { "type": ")" + kind +
+                   R"(", "fields": )" + c.fields + " } ] } ] }";
+        auto opened = scene::openSceneFromString(world, json, "r.scene.json");
+        ASSERT_FALSE(opened.ok()) << c.component << " " << c.fields;
+        EXPECT_NE(opened.error().find("r.scene.json: "), std::string::npos) << opened.error();
+        EXPECT_NE(opened.error().find(c.says), std::string::npos) << opened.error();
+        EXPECT_TRUE(world.openScenes().empty()) << "nothing of it is left open";
+    }
+}
+
+TEST(RenderScene, SettersRefuseOutOfRangeValuesAtRunTimeAndKeepTheOldOne) {
+    core::World world;
+    render::registerTypes(world.types());
+    world.log().capture();
+    auto& scene = world.openScene(std::make_unique<core::Scene>("T"));
+    auto& o = scene.createObject("Lamp");
+    auto& light = o.addComponent<render::Light>();
+    auto& look = o.addComponent<render::RenderSettings>();
+    auto& fx = o.addComponent<render::ParticleSystem>();
+    auto& cam = o.addComponent<render::Camera>();
+    light.setRange(12.0f);
+    light.setRange(-1.0f);
+    light.setSpotAngle(std::numeric_limits<float>::quiet_NaN());
+    look.setFogDensity(-0.2f);
+    fx.setMaxParticles(-5);
+    fx.setStartColor({1, 1, 1, 3});
+    cam.setFieldOfView(0.0f);
+    EXPECT_EQ(light.range(), 12.0f);
+    EXPECT_EQ(light.spotAngle(), 30.0f);
+    EXPECT_EQ(look.fogDensity(), 0.01f);
+    EXPECT_EQ(fx.maxParticles(), 1000);
+    EXPECT_EQ(fx.startColor(), glm::vec4(1.0f));
+    EXPECT_EQ(cam.fieldOfView(), 60.0f);
+    const auto lines = world.log().texts();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "Light.range on 'Lamp': -1 is out of range [0, 1000000] m; kept the old value");
+    EXPECT_EQ(lines[2],
+              "RenderSettings.fogDensity on 'Lamp': -0.2 is out of range [0, 1000] 1/m; kept the old value");
+}
+
 // ---- meshes --------------------------------------------------------------------------------
 
 struct ShapeCase {
@@ -292,6 +377,11 @@ TEST(Mesh, PrimitivesFillTheirSizeWithOutwardNormals) {
             EXPECT_NEAR(d->boundsMin[i], -c.boundsMax[i], 1e-3f) << c.name << " axis " << i;
         }
         ASSERT_EQ(d->normals.size(), d->positions.size());
+        ASSERT_EQ(d->uvs.size(), d->positions.size()) << c.name;
+        for (const auto& uv : d->uvs) {
+            EXPECT_GE(std::min(uv.x, uv.y), 0.0f) << c.name;
+            EXPECT_LE(std::max(uv.x, uv.y), 1.0f) << c.name;
+        }
         ASSERT_EQ(d->indices.size() % 3, 0u);
         for (auto i : d->indices)
             ASSERT_LT(i, d->positions.size()) << c.name;
@@ -309,6 +399,27 @@ TEST(Mesh, PrimitivesFillTheirSizeWithOutwardNormals) {
             if (glm::length(face) < 1e-8f) continue; // poles
             EXPECT_GT(glm::dot(face, d->normals[a] + d->normals[b] + d->normals[e]), 0.0f)
                 << c.name << " triangle " << t / 3;
+        }
+    }
+}
+
+TEST(Mesh, ATextureReadsRightAndUpOnEveryBoxFaceSeenFromOutside) {
+    render::Mesh box;
+    auto d = box.build();
+    ASSERT_TRUE(d.ok());
+    for (std::size_t t = 0; t < d->indices.size(); t += 3) {
+        const auto a = d->indices[t], b = d->indices[t + 1], c = d->indices[t + 2];
+        // The world direction u grows along, in the face's plane, and likewise v.
+        const glm::vec3 e1 = d->positions[b] - d->positions[a], e2 = d->positions[c] - d->positions[a];
+        const glm::vec2 f1 = d->uvs[b] - d->uvs[a], f2 = d->uvs[c] - d->uvs[a];
+        const float det = f1.x * f2.y - f2.x * f1.y;
+        ASSERT_NE(det, 0.0f);
+        const glm::vec3 uDir = (e1 * f2.y - e2 * f1.y) / det, vDir = (e2 * f1.x - e1 * f2.x) / det;
+        // +X is to the right of a view along +Z: seen from outside, u x v points into the box.
+        EXPECT_LT(glm::dot(glm::cross(uDir, vDir), d->normals[a]), 0.0f)
+            << "triangle " << t / 3 << " is mirrored";
+        if (std::abs(d->normals[a].y) < 0.5f) {
+            EXPECT_GT(vDir.y, 0.0f) << "v runs up the sides";
         }
     }
 }
@@ -364,6 +475,15 @@ TEST(Mesh, InlineMeshesAreCheckedAndGetSmoothNormals) {
         {"negative sphere", {}, {}, {-1, 1, 1}, render::MeshShape::Sphere, "size must be positive"},
         {"unknown shape", {}, {}, {1, 1, 1}, static_cast<render::MeshShape>(42), "unknown shape 42"},
     };
+    render::Mesh uvs = quad;
+    uvs.uvs = {{0, 0}, {1, 0}};
+    auto short_ = uvs.build();
+    ASSERT_FALSE(short_.ok());
+    EXPECT_NE(short_.error().find("2 texture coordinates for 4 vertices"), std::string::npos)
+        << short_.error();
+    uvs.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, std::numeric_limits<float>::quiet_NaN()}};
+    EXPECT_FALSE(uvs.build().ok());
+    EXPECT_EQ(quad.build()->uvs[2], glm::vec2(1, 0)) << "without its own, a vertex's x and z";
     for (const auto& b : bad) {
         render::Mesh m;
         m.name = "M";

@@ -3,10 +3,12 @@
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Light.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/render/Register.hpp"
 #include "engine/render/window/WindowRenderer.hpp"
 #include "engine/scene/SceneLoader.hpp"
+#include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/Register.hpp"
 #include "engine/xr/XrDevice.hpp"
@@ -182,7 +184,9 @@ TEST_P(WindowFog, FogFadesWithDistanceAndColoursTheSky) {
     const glm::u8vec4 centre = p.at(kW / 2, kH / 2), corner = p.at(0, 0);
     EXPECT_EQ(reddish(centre), c.centreRed) << str(centre);
     EXPECT_EQ(near(corner, {0, 255, 0, 255}), c.cornerFog) << str(corner);
-    if (!c.centreRed) EXPECT_TRUE(near(centre, {0, 255, 0, 255}, 12)) << "drowned in fog " << str(centre);
+    if (!c.centreRed) {
+        EXPECT_TRUE(near(centre, {0, 255, 0, 255}, 12)) << "drowned in fog " << str(centre);
+    }
 }
 
 const FogCase kFog[] = {
@@ -407,6 +411,99 @@ TEST_F(WindowTest, TheHeadPoseTurnsTheViewInStereo) {
     const Pixels p = frames(2);
     EXPECT_FALSE(reddish(p.at(kW / 4, kH / 2)));
     EXPECT_FALSE(reddish(p.at(3 * kW / 4, kH / 2)));
+}
+
+TEST_F(WindowTest, StereoShowsTheScreenUiInBothEyes) {
+    world.service<ui::EventSystem>();
+    load(canvasJson(R"({ "name": "Dot", "components": [
+        { "type": "RectTransform", "fields": { "sizeDelta": [16, 16] } },
+        { "type": "Image", "fields": { "color": [1, 1, 1, 1] } } ] })"));
+    const Pixels mono = frames();
+    EXPECT_GT(mono.at(kW / 2, kH / 2).r, 200) << "in the middle of the one view";
+    auto& xr = world.service<xr::XrDevice>();
+    xr.loadDevice(xr::XrDevice::kCardboard);
+    xr.setEnabled(true);
+    const Pixels stereo = frames(2);
+    EXPECT_GT(stereo.at(kW / 4, kH / 2).r, 200) << "left eye " << str(stereo.at(kW / 4, kH / 2));
+    EXPECT_GT(stereo.at(3 * kW / 4, kH / 2).r, 200) << "right eye " << str(stereo.at(3 * kW / 4, kH / 2));
+    EXPECT_TRUE(near(stereo.at(kW / 2, kH / 2), {0, 0, 0, 255})) << "not over the lens edge between them";
+    EXPECT_EQ(world.service<ui::EventSystem>().screenSize(), glm::vec2(kW / 2, kH))
+        << "hit tests use the size the UI is laid out for";
+}
+
+// ---- quality levels --------------------------------------------------------------------------
+
+TEST_F(WindowTest, TheQualityLevelSetsTheResolutionOfThe3DViewAndTheLightsUsed) {
+    std::string lights = kSun;
+    for (int i = 0; i < 4; ++i)
+        lights += R"(, { "name": "P)" + std::to_string(i) + R"(", "position": [0, 0, 1],
+            "components": [ { "type": "Light", "fields": { "type": 1, "range": 5 } } ] })";
+    load(sceneJson(lights));
+    frames();
+    EXPECT_EQ(window->lastFrame().sceneSize, glm::ivec2(kW, kH));
+    EXPECT_EQ(window->lastFrame().lights, 5);
+    auto& app = world.service<app::Application>();
+    app.setQualityLevel(0, false);
+    frames(1);
+    EXPECT_EQ(window->lastFrame().sceneSize, glm::ivec2(kW, kH)) << "not an expensive change yet";
+    EXPECT_EQ(window->lastFrame().lights, 2);
+    app.setQualityLevel(0, true);
+    const Pixels p = frames(1);
+    EXPECT_EQ(window->lastFrame().sceneSize, glm::ivec2(kW / 2, kH / 2));
+    ASSERT_EQ(p.width, kW) << "the frame itself keeps the window's size";
+    EXPECT_TRUE(reddish(p.at(kW / 2, kH / 2))) << "the view is stretched to fill it";
+    for (auto [x, y] : {std::pair{0, 0}, {kW - 1, kH - 1}})
+        EXPECT_TRUE(near(p.at(x, y), {0, 0, 255, 255})) << x << "," << y << " " << str(p.at(x, y));
+}
+
+TEST_F(WindowTest, WhatLiesOutsideTheViewIsNotDrawn) {
+    load(sceneJson(kSun + std::string(R"(, { "name": "Behind", "position": [0, 0, -4], "components": [
+        { "type": "MeshRenderer", "fields": { "mesh": "mesh:Box", "materials": ["material:Red"] } } ] })")));
+    frames();
+    EXPECT_EQ(window->lastFrame().draws, 1) << "the box ahead, not the one behind";
+}
+
+// ---- materials a component drives -------------------------------------------------------------
+
+TEST_F(WindowTest, SmoothnessAndMetallicSetAtRunTimeShow) {
+    // The sun shines straight at the panel's near face, as seen from the camera: the highlight
+    // lies on the whole face.
+    load(sceneJson(
+        kSun + std::string(R"(, { "name": "Panel", "position": [0, 0, 3], "components": [
+          { "type": "MeshRenderer", "fields": { "mesh": "mesh:Box", "materials": ["material:Paint"] } } ] })"),
+        R"("material:Paint": { "color": [0.5, 0.1, 0.1, 1], "floats": [{"name": "_Glossiness", "value": 0}] })",
+        "[0, 0, -5]"));
+    const int dull = frames().at(kW / 2, kH / 2).r;
+    auto* panel = world.find("Panel")->getComponent<MeshRenderer>();
+    panel->material()->setFloat("_Glossiness", 1.0f);
+    const int glossy = frames(1).at(kW / 2, kH / 2).r;
+    EXPECT_GT(glossy, dull + 40) << "a smooth surface gives a strong highlight";
+    panel->material()->setFloat("_Metallic", 1.0f);
+    panel->material()->setFloat("_Glossiness", 0.0f);
+    const int metal = frames(1).at(kW / 2, kH / 2).r;
+    EXPECT_LT(metal, dull - 20) << "a rough metal keeps little of its diffuse light";
+
+    world.service<app::Application>().setQualityLevel(0);
+    panel->material()->setFloat("_Metallic", 0.0f);
+    panel->material()->setFloat("_Glossiness", 1.0f);
+    EXPECT_NEAR(frames(1).at(kW / 2, kH / 2).r, dull, 3) << "the lowest level draws no highlights";
+}
+
+TEST_F(WindowTest, ATextureOffsetMovesTheMainTexture) {
+    // Stripes across the panel's near face: red on one half of each repeat, black on the other.
+    load(sceneJson(
+        kSun + std::string(R"(, { "name": "Panel", "position": [0, 0, 2], "components": [
+          { "type": "MeshRenderer", "fields": { "mesh": "mesh:Box", "materials": ["material:Striped"] } } ] })"),
+        R"("material:Striped": { "color": [1, 0, 0, 1], "texturePattern": 2, "textureColor": [0, 0, 0, 1] })",
+        "[0, 0, -5]"));
+    auto* panel = world.find("Panel")->getComponent<MeshRenderer>();
+    const Pixels before = frames();
+    panel->material()->setTextureOffset("_MainTex", {0.5f, 0.0f});
+    const Pixels after = frames(1);
+    int flipped = 0;
+    for (int x = kW / 2 - 30; x < kW / 2 + 30; x += 4)
+        flipped += reddish(before.at(x, kH / 2)) != reddish(after.at(x, kH / 2));
+    EXPECT_GE(flipped, 12) << "half a repeat along: red where it was black and back";
 }
 
 // ---- window events ---------------------------------------------------------------------------
