@@ -8,10 +8,12 @@
 //   - wall: elapsed time up to glFinish (everything the frame costs, on any thread)
 // Stereo is shown as a ratio to the single view measured in the same process.
 //
-//   bench_render [frames] [repeats] [screenshot folder] [seconds into the play-through]
-//       defaults: 60 frames, 3 repeats, no screenshots, 10 s
+//   bench_render [frames] [repeats] [screenshot folder] [seconds into the play-through] [quality]
+//       defaults: 60 frames, 3 repeats, no screenshots, 10 s, the starting quality level (5)
 
 #include "app/Bootstrap.hpp"
+#include "engine/app/Application.hpp"
+#include "engine/render/RenderScene.hpp"
 #include "engine/render/window/WindowRenderer.hpp"
 #include "engine/xr/XrDevice.hpp"
 
@@ -23,6 +25,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 using namespace hm;
 
@@ -74,6 +77,7 @@ int main(int argc, char** argv) {
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const std::string shots = argc > 3 ? argv[3] : "";
     const double seconds = argc > 4 ? std::atof(argv[4]) : 10.0;
+    const int quality = argc > 5 ? std::atoi(argv[5]) : -1;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
     const auto data = std::filesystem::temp_directory_path() / ("hm-bench-render-" + std::to_string(getpid()));
@@ -96,12 +100,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto& window = world.service<render::WindowRenderer>();
+    if (quality >= 0) world.service<app::Application>().setQualityLevel(quality);
     while (world.time().time + 1e-6 < seconds)
         world.step(options.dt);
     std::printf("Level1 at %.1f s, %dx%d, %d frames x %d repeats\n", world.time().time, window.drawableSize().x,
                 window.drawableSize().y, frames, repeats);
 
     const Figure mono = measure(window, frames, repeats);
+    const render::FrameStats monoStats = window.lastFrame();
     if (!shots.empty()) (void)window.takeScreenshot(shots + "/level1-mono.png");
     auto& xr = world.service<xr::XrDevice>();
     xr.loadDevice(xr::XrDevice::kCardboard);
@@ -109,10 +115,17 @@ int main(int argc, char** argv) {
     world.step(options.dt); // the device loads at the next frame begin
     world.step(options.dt);
     const Figure stereo = measure(window, frames, repeats);
+    const render::FrameStats stereoStats = window.lastFrame();
     if (!shots.empty()) (void)window.takeScreenshot(shots + "/level1-stereo.png");
 
     print("mono", mono);
     print("stereo", stereo);
+    const auto& rs = world.service<render::RenderScene>();
+    std::printf("quality %d: %zu renderers; drawn mono %d (3D at %dx%d), stereo %d over both eyes (%dx%d each); "
+                "%d particles, %d lights\n",
+                rs.qualityLevel(), rs.instanceCount(), monoStats.draws, monoStats.sceneSize.x, monoStats.sceneSize.y,
+                stereoStats.draws, stereoStats.sceneSize.x, stereoStats.sceneSize.y, stereoStats.particles,
+                stereoStats.lights);
     std::printf("stereo / mono: cpu %.2f, wall %.2f\n", stereo.cpuBest / mono.cpuBest, stereo.wallBest / mono.wallBest);
     game->reset();
     std::error_code ec;
