@@ -19,6 +19,9 @@ public:
     glm::vec2 size{0.0f};
     /// Optional image file, relative to the content root.
     std::string file;
+    /// RGBA, each 0..1, multiplied into the colour of an Image that shows this sprite: how two
+    /// looks of one button (default and selected) differ on screen without picture files.
+    glm::vec4 color{1.0f};
 };
 
 class Graphic : public core::Behaviour {
@@ -49,6 +52,9 @@ public:
     Image() = default;
     Image(const Image&) = default;
     std::shared_ptr<Sprite> sprite;
+
+    /// The colour drawn: the image's own times its sprite's (the image's own without a sprite).
+    glm::vec4 drawnColor() const { return sprite ? color * sprite->color : color; }
 
     /// Fraction shown (progress bars, radial timers). [Range: 0..1]
     float fillAmount() const;

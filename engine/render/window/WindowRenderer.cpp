@@ -690,14 +690,15 @@ void WindowRenderer::drawFrame() {
             const ui::Rect r = elementRect(o, canvas, screen);
             if (auto* img = o.getComponent<ui::Image>(); img && img->isActiveAndEnabled()) {
                 const float fill = img->fillAmount();
+                const glm::vec4 color = img->drawnColor();
                 const auto* style = o.getComponent<ImageFill>();
                 const auto method = style ? style->fillMethod : ImageFill::Method::Horizontal;
                 if (method == ImageFill::Method::Radial360)
-                    radialFill(out, r, fill, style->fillClockwise, img->color);
+                    radialFill(out, r, fill, style->fillClockwise, color);
                 else if (method == ImageFill::Method::Vertical)
-                    quad(out, r.min, {r.max.x, r.min.y + r.size().y * fill}, none, none, img->color);
+                    quad(out, r.min, {r.max.x, r.min.y + r.size().y * fill}, none, none, color);
                 else
-                    quad(out, r.min, {r.min.x + r.size().x * fill, r.max.y}, none, none, img->color);
+                    quad(out, r.min, {r.min.x + r.size().x * fill, r.max.y}, none, none, color);
             }
             if (auto* raw = o.getComponent<ui::RawImage>(); raw && raw->isActiveAndEnabled())
                 quad(out, r.min, r.max, none, none, raw->color);
