@@ -1,6 +1,7 @@
 #include "app/Bootstrap.hpp"
 
 #include "app/Autoplayer.hpp"
+#include "app/autoplay/FlatMenuAutoplay.hpp"
 #include "engine/ads/AdsClient.hpp"
 #include "engine/ads/NetworkScript.hpp"
 #include "engine/ads/Register.hpp"
@@ -29,6 +30,7 @@
 #include "engine/xr/XrDevice.hpp"
 #include "game/ads/RegisterGameAds.hpp"
 #include "game/content/ContentSettings.hpp"
+#include "game/content/NetworkSettings.hpp"
 #include "game/content/Register.hpp"
 #include "game/encounter/CameraRotation.hpp"
 #include "game/encounter/Register.hpp"
@@ -169,6 +171,10 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
     auto& content = world.service<game::content::ContentSettings>();
     if (!options.content.empty())
         (options.dev ? content.developmentUrl : content.productionUrl) = asUrl(options.content);
+    // The start scene picks the content server when it runs; a run that opens another scene first
+    // (--scene FlatMenu) loads its levels from the server the options name.
+    game::content::NetworkSettings::setAddressablesLoadPath(world, options.dev ? content.developmentUrl
+                                                                               : content.productionUrl);
     const fs::path cache =
         options.cachePath.empty() ? fs::path(dataDir) / "cache" : fs::path(options.cachePath);
     world.service<catalogue::Catalogue>().setCacheFolder(cache / "content");
@@ -197,7 +203,10 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
             world.log().info("sound " + e.clip + " from " + e.source);
         });
     ui::installScriptVerbs(world);
-    if (options.autoplay) world.service<Autoplayer>();
+    if (options.autoplay) {
+        auto& player = world.service<Autoplayer>();
+        player.addScenePlayer("FlatMenu", autoplay::flatMenuPlayer());
+    }
     connectScriptToXr(world);
     if (!options.inputScript.empty()) {
         auto text = scene::readTextFile(options.inputScript);

@@ -284,7 +284,10 @@ def rewards_panel():
               "Watch a short video and earn 200 gems. The button appears as soon as a video is ready.",
               "Sieh dir ein kurzes Video an und verdiene 200 Edelsteine. Der Knopf erscheint, sobald ein Video "
               "bereit ist.", (0, 45), (680, 110), 24),
-        button("rewardButton1", "Watch Video Button", [hq("fireRewardedVideo")], (0, -60), (360, 76),
+        # Back on the main screen and recorded as the one to return to, so the reward screen's OK
+        # leads there (the panel is no screen of its own to go back to).
+        button("rewardButton1", "Watch Video Button",
+               [hq("backToLastState"), back_to("MAIN"), hq("fireRewardedVideo")], (0, -60), (360, 76),
                "rewards.watch", "Watch video", "Video ansehen", active=False),
         button("closeRewards", "Close Rewards Button", [hq("backToLastState")], (0, -150), (260, 60),
                "common.close", "Close", "Schließen", QUIET, 24),
@@ -374,7 +377,9 @@ def store():
                (400, 76), "store.upgrade", "Upgrade health", "Gesundheit verbessern", font=26),
         label("Price Label", "store.price", "Price", "Preis", (200, -50), (200, 30), 20, GREY),
         value("priceText", "Health Price", (200, -88), (200, 44), 34),
-        button("rewardButtonStore", "Store Video Button", [hq("fireRewardedVideo")], (-180, -190), (340, 70),
+        # Records the store as the screen to return to after the reward.
+        button("rewardButtonStore", "Store Video Button", [back_to("STORE"), hq("fireRewardedVideo")], (-180, -190),
+               (340, 70),
                "store.watch", "Watch video +200", "Video ansehen +200", active=False, font=26),
         button("storeBack", "Store Back Button", [hq("backToLastState")], (180, -190), (340, 70), "common.back",
                "Back", "Zurück", QUIET),
