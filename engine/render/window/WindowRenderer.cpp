@@ -16,6 +16,7 @@
 #include "engine/render/window/Gl.hpp"
 #include "engine/render/window/Shaders.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/xr/XrDevice.hpp"
 
@@ -365,6 +366,8 @@ void WindowRenderer::beginFrame() {
     auto toScreen = [&](float x, float y) {
         return glm::vec2(x * scale.x, static_cast<float>(drawable.y) - y * scale.y);
     };
+    // The pointer hits what was drawn only when the UI is laid out on the screen it is drawn on.
+    world_.service<ui::EventSystem>().setScreenSize(glm::vec2(drawable));
     glm::vec2 mouseDelta{0.0f};
 
     SDL_Event e;
