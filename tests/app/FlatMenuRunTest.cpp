@@ -26,10 +26,13 @@ protected:
 
     /// `hollowmere run --scene FlatMenu` for `seconds` of game time, with extra arguments.
     std::vector<std::string> run(double seconds, std::vector<std::string> extra) {
-        std::vector<std::string> args = {kBinary.string(), "run",     "--scene",          "FlatMenu",
-                                         "--seconds",      std::to_string(seconds),       "--seed",
-                                         "3",              "--app-version",              "1.4",
-                                         "--log",          "-",       "--prefs",          prefsFile(),
+        std::vector<std::string> args = {kBinary.string(), "run",
+                                         "--scene",        "FlatMenu",
+                                         "--seconds",      std::to_string(seconds),
+                                         "--seed",         "3",
+                                         "--app-version",  "1.4",
+                                         "--log",          "-",
+                                         "--prefs",        prefsFile(),
                                          "--cache",        (dir / "cache").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         Process p(args, dir / ("run" + std::to_string(++runs) + ".out"));
@@ -74,20 +77,34 @@ protected:
 TEST_F(FlatMenuRun, AFreshInstallPlaysFromTheLanguageScreenToAMissionsLevel) {
     const auto lines = run(30, {"--autoplay"});
     const std::string reward = "HandleRewardedAdRewarded event received for";
-    expectInOrder(lines, {"autoplay: tap 'English Button'", "GDPR 0", "autoplay: tap 'Non Personalised Ads Button'",
-                          "autoplay: tap 'Notice OK Button'", "autoplay: tap 'Settings Continue Button'",
-                          "autoplay: tap 'Summary HQ Button'", "autoplay: tap 'Watch Video Button'", reward,
-                          "autoplay: tap 'Watch Video Button'", reward, "autoplay: tap 'Watch Video Button'", reward,
-                          "autoplay: tap 'Store Button'", "autoplay: tap 'Upgrade Health Button'",
-                          "autoplay: tap 'Upgrade Health Button'", "autoplay: tap 'NoCoins Back Button'",
-                          "autoplay: tap 'Get Package Button'", "autoplay: tap 'Start Mission Button'",
-                          "fireInterstitial", "Loading progress: 0%"});
+    expectInOrder(lines, {"autoplay: tap 'English Button'",
+                          "GDPR 0",
+                          "autoplay: tap 'Non Personalised Ads Button'",
+                          "autoplay: tap 'Notice OK Button'",
+                          "autoplay: tap 'Settings Continue Button'",
+                          "autoplay: tap 'Summary HQ Button'",
+                          "autoplay: tap 'Watch Video Button'",
+                          reward,
+                          "autoplay: tap 'Watch Video Button'",
+                          reward,
+                          "autoplay: tap 'Watch Video Button'",
+                          reward,
+                          "autoplay: tap 'Store Button'",
+                          "autoplay: tap 'Upgrade Health Button'",
+                          "autoplay: tap 'Upgrade Health Button'",
+                          "autoplay: tap 'NoCoins Back Button'",
+                          "autoplay: tap 'Get Package Button'",
+                          "autoplay: tap 'Start Mission Button'",
+                          "fireInterstitial",
+                          "Loading progress: 0%"});
     EXPECT_EQ(count(lines, reward), 3);
     EXPECT_FALSE(mentions(lines, "autoplay: tap 'Personalised Ads Button'"));
     // Requests made after the answer are non-personalised: no consent line follows it.
-    const auto answered = std::find(lines.begin(), lines.end(), "autoplay: tap 'Non Personalised Ads Button'");
+    const auto answered =
+        std::find(lines.begin(), lines.end(), "autoplay: tap 'Non Personalised Ads Button'");
     EXPECT_EQ(std::find(answered, lines.end(), "targetted ad wideo"), lines.end());
-    EXPECT_TRUE(mentions(lines, "Navigation mesh built")) << "the level's own lines follow the loading screen";
+    EXPECT_TRUE(mentions(lines, "Navigation mesh built"))
+        << "the level's own lines follow the loading screen";
     for (const auto& l : lines) {
         EXPECT_EQ(l.find("no active object"), std::string::npos) << l;
         EXPECT_EQ(l.find("failed"), std::string::npos) << l;
@@ -100,7 +117,8 @@ TEST_F(FlatMenuRun, AFreshInstallPlaysFromTheLanguageScreenToAMissionsLevel) {
     EXPECT_EQ(get("PrefMoney"), "300\n");
     EXPECT_EQ(get("PrefHealthLevel"), "2\n");
     EXPECT_EQ(get("MISSION_TYPE"), "GET_PACKAGE\n");
-    EXPECT_EQ(prefs({"dump"}).find("qualityLevelPref"), std::string::npos) << "the settings were left as they were";
+    EXPECT_EQ(prefs({"dump"}).find("qualityLevelPref"), std::string::npos)
+        << "the settings were left as they were";
 }
 
 TEST_F(FlatMenuRun, FiveThousandGemsUnlockKillAllAndLevelTenIsTheTop) {

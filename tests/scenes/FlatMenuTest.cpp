@@ -63,8 +63,8 @@ TEST(FlatMenuScene, HasEveryScreenTheMenusSwitchTo) {
     for (const auto& c : menu->children())
         names.push_back(c->name());
     for (const char* screen : {"LANGUAGE", "GDPR_SETTINGS", "NOTICE", "SETTINGS", "SETTINGS_SUMMARY", "MAIN",
-                               "MISSIONS", "MISSION_INFO", "UNLOCK_MISSION", "NOCOINS", "MAXLEVELREACHED", "STORE",
-                               "CHARACTER_DETAILS", "REWARD", "LEVEL_LOADING", "RewardsPanel"})
+                               "MISSIONS", "MISSION_INFO", "UNLOCK_MISSION", "NOCOINS", "MAXLEVELREACHED",
+                               "STORE", "CHARACTER_DETAILS", "REWARD", "LEVEL_LOADING", "RewardsPanel"})
         EXPECT_NE(std::find(names.begin(), names.end(), screen), names.end()) << screen;
     for (const char* named : {"AdMobManager", "AdMobBannerTop", "AdMobBannerBottom", "AdMobInterstitial",
                               "AdMobRewardedVideo", "RewardHandler"})
@@ -96,8 +96,9 @@ TEST(FlatMenuScene, TextsFollowTheLanguageAtOnceAndARestartOpensInTheStoredOne) 
         m.tap("Store Button");
         m.tap("Upgrade Health Button");
         EXPECT_EQ(m.screen(), "NOCOINS");
-        EXPECT_EQ(m.text("NoCoins Text"),
-                  "Du hast gerade 0 Edelsteine. Möchtest du ein Werbevideo ansehen und 200 Edelsteine bekommen?");
+        EXPECT_EQ(
+            m.text("NoCoins Text"),
+            "Du hast gerade 0 Edelsteine. Möchtest du ein Werbevideo ansehen und 200 Edelsteine bekommen?");
     }
     FlatMenu again(prefs);
     EXPECT_EQ(again.world().service<ui::Localization>().currentLanguage(), "German");
@@ -121,4 +122,26 @@ TEST(FlatMenuScene, TheVrMenuButtonOpensTheVrFrontDoor) {
     m.step(2);
     EXPECT_NE(m.world().findScene("VRMenu"), nullptr);
     EXPECT_EQ(m.world().findScene("FlatMenu"), nullptr);
+}
+
+TEST(FlatMenuScene, ADoubleTapOnTheVideoButtonEarnsOneReward) {
+    test::TempDir dir;
+    FlatMenu m(dir.file("prefs.db"));
+    for (const char* b : {"English Button", "Non Personalised Ads Button", "Notice OK Button",
+                          "Settings Continue Button", "Summary HQ Button", "Store Button"})
+        m.tap(b);
+    ASSERT_EQ(m.screen(), "STORE");
+    for (int i = 0; i < 120 && !m.world().find("Store Video Button"); ++i)
+        m.step(); // the button shows once a video has loaded
+    core::SceneObject* video = m.world().find("Store Video Button");
+    ASSERT_NE(video, nullptr);
+    auto& events = m.world().service<ui::EventSystem>();
+    events.click(*video);
+    events.click(*video); // the same frame: the ad is already on its way
+    m.step(10);
+    EXPECT_EQ(m.world().service<prefs::Prefs>().getFloat("PrefMoney"), 200.0f);
+    EXPECT_EQ(m.screen(), "REWARD");
+    m.tap("Reward OK Button");
+    EXPECT_EQ(m.screen(), "STORE") << "the reward screen leads back to where the video was fired";
+    EXPECT_EQ(m.text("Store Money"), "200");
 }

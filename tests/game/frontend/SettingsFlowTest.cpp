@@ -50,7 +50,8 @@ std::string flatMenu(bool debugMode) {
             "qualityLevelButtons": ["@q0", "@q1", "@q2", "@q3", "@q4", "@q5"],
             "buttonDefaultSprite": "sprite:Default", "buttonSelectedSprite": "sprite:Selected",
             "VRButtonOn": "@vrOn", "VRButtonOff": "@vrOff", "GamepadButtonOn": "@padOn", "GamepadButtonOff": "@padOff"}}],
-         "children": [)" + toggles + R"(
+         "children": [)" +
+           toggles + R"(
             {"id": "vrOn", "name": "VROn", "components": [{"type": "Image"}]},
             {"id": "vrOff", "name": "VROff", "components": [{"type": "Image"}]},
             {"id": "padOn", "name": "PadOn", "components": [{"type": "Image"}]},
@@ -162,7 +163,8 @@ TEST(MenuManager, OperationsStoreTheLanguageAndConsentAndOpenPagesQuitAndLoad) {
     w.world.service<game::frontend::PolicyPages>().makerSite = "https://maker.example";
     w.manager().privacyPolicyRedirect();
     auto& app = w.world.service<app::Application>();
-    EXPECT_EQ(app.openedUrls(), std::vector<std::string>{"https://maker.example/privacy/privacy_policy.html"});
+    EXPECT_EQ(app.openedUrls(),
+              std::vector<std::string>{"https://maker.example/privacy/privacy_policy.html"});
     EXPECT_FALSE(app.quitRequested());
     w.manager().applicationQuit();
     EXPECT_TRUE(app.quitRequested());
@@ -248,8 +250,8 @@ TEST(SettingsSummary, ShowsTheRowsForVrTheMissingGyroscopeAndTheGamepad) {
         {2, 2, false, false, false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "VR " << c.vr.value_or(-9) << " pad " << c.pad.value_or(-9) << " gyro "
-                                        << c.gyroscope);
+        SCOPED_TRACE(testing::Message() << "VR " << c.vr.value_or(-9) << " pad " << c.pad.value_or(-9)
+                                        << " gyro " << c.gyroscope);
         FlatWorld w([&](FlatWorld& f) {
             if (c.vr) f.prefs().setInt("VRPref", *c.vr);
             if (c.pad) f.prefs().setInt("GamepadPref", *c.pad);

@@ -35,8 +35,8 @@ TEST(Store, PricesGrowByThreeHundredALevelAndStopAtMax) {
         int price;
         std::string text;
     };
-    const Case cases[] = {{std::nullopt, 300, "300"}, {1, 300, "300"}, {2, 600, "600"}, {5, 1500, "1500"},
-                          {9, 2700, "2700"},          {10, 3000, "MAX"}};
+    const Case cases[] = {{std::nullopt, 300, "300"}, {1, 300, "300"},   {2, 600, "600"},
+                          {5, 1500, "1500"},          {9, 2700, "2700"}, {10, 3000, "MAX"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         HqWorld w(stored(std::nullopt, c.level));

@@ -27,15 +27,18 @@ inline constexpr float kDt = 1.0f / 60.0f;
 /// as more HQMenu fields (with a leading comma).
 inline std::string hqScene(const std::string& extra = "", const std::string& menuFields = "") {
     auto text = [](const char* id) {
-        return std::string(R"({"id": ")") + id + R"(", "name": ")" + id + R"(", "components": [{"type": "Text"}]})";
+        return std::string(R"({"id": ")") + id + R"(", "name": ")" + id +
+               R"(", "components": [{"type": "Text"}]})";
     };
     return R"({"scene": "HQ", "objects": [
       {"id": "menu", "name": "Menu", "components": [
           {"type": "MenuStateMachine", "fields": {"initialState": "MAIN"}},
-          {"type": "HQMenu", "fields": {"menuStateMachine": "@menu/MenuStateMachine", "RewardsPanel": "@panel")" + menuFields + R"(}}],
+          {"type": "HQMenu", "fields": {"menuStateMachine": "@menu/MenuStateMachine", "RewardsPanel": "@panel")" +
+           menuFields + R"(}}],
        "children": [
         {"name": "MAIN", "components": [{"type": "MAIN", "fields": {"assetVersion": 2, "AssetsVersion": "@version"}}],
-         "children": [)" + text("version") + R"(]},
+         "children": [)" +
+           text("version") + R"(]},
         {"name": "SETTINGS", "active": false},
         {"id": "notice", "name": "NOTICE", "active": false,
          "components": [{"type": "NOTICE", "fields": {"menuStateMachine": "@menu/MenuStateMachine"}}]},
@@ -43,27 +46,33 @@ inline std::string hqScene(const std::string& extra = "", const std::string& men
          "components": [{"type": "MISSIONS", "fields": {"MissionsInfoText": "@missionText", "HQMenu": "@menu"}}]},
         {"name": "MISSION_INFO", "active": false,
          "components": [{"type": "MISSION_INFO", "fields": {"MISSIONS": "@missions", "HQMenu": "@menu"}}],
-         "children": [)" + text("missionText") + R"(]},
+         "children": [)" +
+           text("missionText") + R"(]},
         {"name": "UNLOCK_MISSION", "active": false,
          "components": [{"type": "UNLOCK_MISSION", "fields": {"Text": "@unlockText"}}],
-         "children": [)" + text("unlockText") + R"(]},
+         "children": [)" +
+           text("unlockText") + R"(]},
         {"name": "NOCOINS", "active": false, "components": [{"type": "NOCOINS", "fields": {"Text": "@noCoinsText"}}],
-         "children": [)" + text("noCoinsText") + R"(]},
+         "children": [)" +
+           text("noCoinsText") + R"(]},
         {"name": "MAXLEVELREACHED", "active": false},
         {"id": "store", "name": "STORE", "active": false,
          "components": [{"type": "STORE", "fields": {"Money": "@storeMoney", "Iron": "@storeIron",
                                                      "HealtUpdatePriceText": "@price", "HQMenu": "@menu"}}],
-         "children": [)" + text("storeMoney") + "," + text("storeIron") + "," + text("price") + R"(,
+         "children": [)" +
+           text("storeMoney") + "," + text("storeIron") + "," + text("price") + R"(,
             {"id": "bar", "name": "Bar", "components": [{"type": "Slider"},
                 {"type": "SliderRunTo1", "fields": {"speed": 0.6, "isHealth": true}}]}]},
         {"id": "character", "name": "CHARACTER_DETAILS", "active": false,
          "components": [{"type": "CHARACTER_DETAILS", "fields": {"Money": "@charMoney", "Iron": "@charIron",
                                                                  "InfoBoxText": "@info"}}],
-         "children": [)" + text("charMoney") + "," + text("charIron") + "," + text("info") + R"(]},
+         "children": [)" +
+           text("charMoney") + "," + text("charIron") + "," + text("info") + R"(]},
         {"name": "REWARD", "active": false},
         {"name": "LEVEL_LOADING", "active": false},
         {"id": "panel", "name": "RewardsPanel", "active": false}
-       ]})" + extra + R"(
+       ]})" +
+           extra + R"(
     ]})";
 }
 

@@ -56,10 +56,8 @@ TEST(HqMenu, MainShowsTheVersionLine) {
         std::string line;
     };
     const Case cases[] = {
-        {std::nullopt, "1.3", 2.0f, "App ver 1.3 Asset Ver 2"},
-        {0, "1.3", 2.0f, "App ver 1.3 Asset Ver 2"},
-        {1, "1.4", 2.0f, "DEV App ver 1.4 Asset Ver 2"},
-        {2, "1.4", 2.5f, "App ver 1.4 Asset Ver 2.5"},
+        {std::nullopt, "1.3", 2.0f, "App ver 1.3 Asset Ver 2"}, {0, "1.3", 2.0f, "App ver 1.3 Asset Ver 2"},
+        {1, "1.4", 2.0f, "DEV App ver 1.4 Asset Ver 2"},        {2, "1.4", 2.5f, "App ver 1.4 Asset Ver 2.5"},
         {1, "1.4", 11.25f, "DEV App ver 1.4 Asset Ver 11.25"},
     };
     for (const auto& c : cases) {
@@ -115,7 +113,8 @@ TEST(HqMenu, TheStoredLanguageIsAppliedUnlessDebuggingOrAbsent) {
         std::string language;
     };
     // Without a stored language the localisation keeps its own ("English").
-    const Case cases[] = {{std::nullopt, false, "English"}, {"German", false, "German"}, {"German", true, "English"}};
+    const Case cases[] = {
+        {std::nullopt, false, "English"}, {"German", false, "German"}, {"German", true, "English"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.value_or("(none)") + (c.debug ? " debug" : ""));
         HqWorld w(

@@ -51,7 +51,8 @@ struct Economy {
             ++grants;
             break;
         case Step::Upgrade:
-            if (level < game::hq::kMaxHealthLevel && gems >= static_cast<float>(game::hq::healthUpgradePrice(level))) {
+            if (level < game::hq::kMaxHealthLevel &&
+                gems >= static_cast<float>(game::hq::healthUpgradePrice(level))) {
                 gems -= static_cast<float>(game::hq::healthUpgradePrice(level));
                 ++level;
             }
@@ -79,10 +80,11 @@ std::ostream& operator<<(std::ostream& out, const Economy& e) {
 
 // The child: plays the steps through the HQ's own components, reporting each one that returned.
 [[noreturn]] void player(const std::string& file, int fd) {
-    HqWorld w([&](HqWorld& h) {
-        if (!h.prefs().open(file)) ::_exit(3);
-    },
-              kRewardHandler);
+    HqWorld w(
+        [&](HqWorld& h) {
+            if (!h.prefs().open(file)) ::_exit(3);
+        },
+        kRewardHandler);
     auto& store = w.component<game::hq::STORE>("STORE");
     auto& missions = w.component<game::hq::MISSIONS>("MISSIONS");
     auto& grant = w.component<game::ads::RewardHandler>("RewardHandler");
@@ -160,7 +162,8 @@ TEST(PurchaseCrash, AKillAtAnyMomentLosesNoGemsAndGrantsNothingUnpaid) {
         oneMore = done;
         oneMore.apply(stepAt(reported));
         Economy found = storedEconomy(file);
-        const bool isDone = found.gems == done.gems && found.level == done.level && found.killAll == done.killAll;
+        const bool isDone =
+            found.gems == done.gems && found.level == done.level && found.killAll == done.killAll;
         const bool isOneMore =
             found.gems == oneMore.gems && found.level == oneMore.level && found.killAll == oneMore.killAll;
         ASSERT_TRUE(isDone || isOneMore) << "round " << round << " after " << reported << " steps: stored "
