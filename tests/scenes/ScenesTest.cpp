@@ -64,15 +64,14 @@ TEST(ShippedScenes, EveryPrefabIsInstancedByAShippedScene) {
 // A button whose binding names an operation its target lacks, or passes an argument the
 // operation cannot take, does nothing on a player's phone but log: catch it here.
 TEST(ShippedScenes, EveryButtonCallsOperationsItsTargetsHave) {
-    const std::filesystem::path dir = std::filesystem::path(HM_SOURCE_DIR) / "scenes";
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    for (const auto& entry : std::filesystem::directory_iterator(kScenes)) {
         const auto name = entry.path().filename().string();
         if (!name.ends_with(".scene.json")) continue;
         core::World world;
         bootstrap::registerAllTypes(world.types());
         auto text = scene::readTextFile(entry.path());
         ASSERT_TRUE(text.ok()) << text.error();
-        auto built = scene::buildScene(world, *text, name);
+        auto built = scene::buildScene(world, *text, name, scene::prefabsInFolder(kScenes));
         ASSERT_TRUE(built.ok()) << built.error();
         for (const auto& root : (*built)->roots())
             root->forEachInTree([&](core::SceneObject& o) {
