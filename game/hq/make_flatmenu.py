@@ -51,7 +51,21 @@ DYNAMIC_GERMAN = {
 }
 
 
-# ---- building blocks ----------------------------------------------------------------------------
+# ---- building blocks: instances of the scene's templates -----------------------------------------
+def at(pos=None, size=None, anchor=None, pivot=None):
+    f = {}
+    if anchor is not None:
+        f["anchorMin"] = list(anchor)
+        f["anchorMax"] = list(anchor)
+    if pivot is not None:
+        f["pivot"] = list(pivot)
+    if pos is not None:
+        f["anchoredPosition"] = list(pos)
+    if size is not None:
+        f["sizeDelta"] = list(size)
+    return f
+
+
 def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
     return {"type": "RectTransform", "fields": {
         "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
@@ -69,56 +83,127 @@ def call(target, method, arg=None):
     return c
 
 
+def instance(template, name, overrides, id=None, active=None, extra_components=None):
+    o = {"instance": "template:" + template}
+    if id:
+        o["id"] = id
+    o["name"] = name
+    if active is not None:
+        o["active"] = active
+    o["overrides"] = overrides
+    if extra_components:
+        o["components"] = extra_components
+    return o
+
+
 def label(name, key, english, german, pos, size, font=26, color=WHITE, id=None, anchor=(0.5, 0.5),
           pivot=(0.5, 0.5)):
     """A localised text that ignores the pointer."""
-    o = {"name": name, "components": [
-        rect(pos, size, anchor, pivot),
-        {"type": "Text", "fields": {"text": tr(key, english, german), "fontSize": font, "color": color,
-                                    "raycastTarget": False}},
-        {"type": "LocalizedText", "fields": {"key": key}}]}
-    if id:
-        o["id"] = id
-    return o
+    tr(key, english, german)
+    ov = {"RectTransform": at(pos, size, None if anchor == (0.5, 0.5) else anchor,
+                              None if pivot == (0.5, 0.5) else pivot),
+          "LocalizedText/key": key}
+    text = {}
+    if font != 26:
+        text["fontSize"] = font
+    if color != WHITE:
+        text["color"] = color
+    if text:
+        ov["Text"] = text
+    return instance("Label", name, ov, id)
 
 
 def value(id, name, pos, size, font=30, color=WHITE, text="", anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
     """A text that a component fills in (a balance, a price, a version line)."""
-    return {"id": id, "name": name, "components": [
-        rect(pos, size, anchor, pivot),
-        {"type": "Text", "fields": {"text": text, "fontSize": font, "color": color, "raycastTarget": False}}]}
+    ov = {"RectTransform": at(pos, size, None if anchor == (0.5, 0.5) else anchor,
+                              None if pivot == (0.5, 0.5) else pivot)}
+    t = {}
+    if font != 30:
+        t["fontSize"] = font
+    if color != WHITE:
+        t["color"] = color
+    if text:
+        t["text"] = text
+    if t:
+        ov["Text"] = t
+    return instance("Value", name, ov, id)
 
 
 def button(id, name, calls, pos, size=(320, 76), key=None, english="", german="", color=BUTTON, font=28,
            active=True, extra=None, plain_text=None):
     """A button with its label on the same object; `calls` run in order on a click or a tap."""
-    comps = [rect(pos, size), {"type": "Image", "fields": {"color": color}},
-             {"type": "Button", "fields": {"onClick": calls}}]
+    template = "Button" if color == BUTTON else "QuietButton" if color == QUIET else "Toggle"
+    if not key:
+        template = "NameButton"
+    ov = {"RectTransform": at(pos, None if tuple(size) == {"Toggle": (200, 68)}.get(template, (320, 76)) else size),
+          "Button/onClick": calls}
     if key:
-        comps += [{"type": "Text", "fields": {"text": tr(key, english, german), "fontSize": font, "color": WHITE}},
-                  {"type": "LocalizedText", "fields": {"key": key}}]
+        tr(key, english, german)
+        ov["LocalizedText/key"] = key
     else:
-        comps.append({"type": "Text", "fields": {"text": plain_text or english, "fontSize": font, "color": WHITE}})
-    comps += extra or []
-    o = {"id": id, "name": name, "components": comps}
-    if not active:
-        o["active"] = False
-    return o
+        ov["Text/text"] = plain_text or english
+    default_font = 24 if template in ("Toggle",) else 28
+    if font != default_font:
+        ov["Text/fontSize"] = font
+    if template == "NameButton" and color != BUTTON:
+        ov["Image/color"] = color
+    return instance(template, name, ov, id, None if active else False, extra)
 
 
-def screen(name, children, components=(), id=None, backdrop=BACKDROP, blocks=False):
+def screen(name, children, components=(), id=None, backdrop=BACKDROP, blocks=False, active=False):
     """A screen: a child of the menu, full size, on its own backdrop. An overlay's backdrop (blocks)
     takes the pointer so the screen under it cannot be pressed through it."""
-    o = {"name": name, "active": False, "components": [stretch()] + list(components), "children": [
-        {"name": name + " Backdrop", "components": [stretch(), {"type": "Image", "fields": {
-            "color": backdrop, "raycastTarget": blocks}}]}] + children}
+    o = {"instance": "template:Screen"}
     if id:
         o["id"] = id
+    o["name"] = name
+    if active:
+        o["active"] = True
+    if backdrop != BACKDROP or blocks:
+        o["overrides"] = {"Backdrop/Image": {"color": backdrop, "raycastTarget": blocks}}
+    if components:
+        o["components"] = list(components)
+    o["children"] = children
     return o
 
 
 def title(screen_name, key, english, german, font=48, color=RED, y=262):
-    return label(screen_name + " Title", key, english, german, (0, y), (1100, 70), font, color)
+    tr(key, english, german)
+    ov = {"LocalizedText/key": key}
+    if font != 48:
+        ov["Text/fontSize"] = font
+    if y != 262:
+        ov["RectTransform/anchoredPosition"] = [0, y]
+    return instance("Title", screen_name + " Title", ov)
+
+
+TEMPLATES = {
+    "Screen": {"name": "Screen", "active": False, "components": [stretch()], "children": [
+        {"name": "Backdrop", "components": [stretch(), {"type": "Image", "fields": {
+            "color": BACKDROP, "raycastTarget": False}}]}]},
+    "Title": {"name": "Title", "components": [
+        rect((0, 262), (1100, 70)),
+        {"type": "Text", "fields": {"fontSize": 48, "color": RED, "raycastTarget": False}},
+        {"type": "LocalizedText"}]},
+    "Label": {"name": "Label", "components": [
+        rect(), {"type": "Text", "fields": {"fontSize": 26, "color": WHITE, "raycastTarget": False}},
+        {"type": "LocalizedText"}]},
+    "Value": {"name": "Value", "components": [
+        rect(), {"type": "Text", "fields": {"fontSize": 30, "color": WHITE, "raycastTarget": False}}]},
+    "Button": {"name": "Button", "components": [
+        rect((0, 0), (320, 76)), {"type": "Image", "fields": {"color": BUTTON}}, {"type": "Button"},
+        {"type": "Text", "fields": {"fontSize": 28, "color": WHITE}}, {"type": "LocalizedText"}]},
+    # Buttons that lead away from the flow (back, close, policy, quit).
+    "QuietButton": {"instance": "template:Button", "overrides": {"Image/color": QUIET}},
+    # Toggles show their state through the sprite (default or selected) that SETTINGS gives them.
+    "Toggle": {"instance": "template:Button", "overrides": {
+        "RectTransform/sizeDelta": [200, 68], "Image": {"color": TOGGLE, "sprite": "sprite:ButtonDefault"},
+        "Text/fontSize": 24}},
+    # A button whose label is a name, the same in every language ("English", "Deutsch").
+    "NameButton": {"name": "Button", "components": [
+        rect((0, 0), (320, 76)), {"type": "Image", "fields": {"color": BUTTON}}, {"type": "Button"},
+        {"type": "Text", "fields": {"fontSize": 28, "color": WHITE}}]},
+}
 
 
 MENU = "@menu/MenuStateMachine"
@@ -138,7 +223,7 @@ def back_to(state):
 def language():
     def choose(lang):
         return [call(MANAGER, "setLanguage", lang), call(MANAGER, "setState", "GDPR_SETTINGS")]
-    return screen("LANGUAGE", [
+    return screen("LANGUAGE", active=True, children=[
         label("Language Title", "title.game", "HOLLOWMERE", "HOLLOWMERE", (0, 200), (1000, 100), 64, RED),
         label("Language Prompt", "language.prompt", "Choose your language", "Wähle deine Sprache",
               (0, 60), (900, 50), 30),
@@ -191,8 +276,6 @@ def settings():
                       TOGGLE, 24)
     quality = [toggle("quality%d" % i, "Quality %d Button" % i, "changeGraphicLevel", i, -490 + 196 * i, 130,
                       "quality.%d" % i, en, de, 184) for i, (en, de) in enumerate(QUALITY)]
-    for q in quality:
-        q["components"][1]["fields"]["sprite"] = "sprite:ButtonDefault"
     rows = [
         label("Quality Label", "settings.quality", "Graphics quality", "Grafikqualität", (0, 200), (900, 44), 28,
               GREY),
@@ -206,9 +289,6 @@ def settings():
                [call("@settings/SETTINGS", "setState", "SETTINGS_SUMMARY")], (0, -210), (340, 80),
                "common.continue", "Continue", "Weiter"),
     ]
-    for r in rows:
-        if r.get("id") in ("vrOn", "vrOff", "padOn", "padOff"):
-            r["components"][1]["fields"]["sprite"] = "sprite:ButtonDefault"
     return screen("SETTINGS", [title("Settings", "settings.title", "Settings", "Einstellungen")] + quality + rows,
                   [{"type": "SETTINGS", "fields": {
                       "settingsStateMachine": MENU,
@@ -441,7 +521,6 @@ def scene():
     screens = [language(), consent(), notice(), settings(), summary(), main(), missions(), mission_info(),
                unlock_mission(), no_coins(), max_level(), store(), character(), reward(), level_loading(),
                rewards_panel()]
-    screens[0]["active"] = True
     menu = {"id": "menu", "name": "Menu", "components": [
         {"type": "Canvas"},
         {"type": "MenuStateMachine", "fields": {"initialState": "LANGUAGE"}},
@@ -461,6 +540,7 @@ def scene():
             "sprite:ButtonDefault": {"color": [0.2, 0.21, 0.25, 1]},
             "sprite:ButtonSelected": {"color": [0.72, 0.1, 0.08, 1]},
         },
+        "templates": TEMPLATES,
         "objects": [
             # First, so the string table is filled before any text asks it.
             {"name": "Localization", "components": [{"type": "LocalizationTable", "fields": {
@@ -478,8 +558,21 @@ def main_():
     args = p.parse_args()
     doc = scene()
     with open(args.out, "w", encoding="utf-8") as f:
-        json.dump(doc, f, ensure_ascii=False, indent=1)
-        f.write("\n")
+        f.write(dump(doc) + "\n")
+
+
+def dump(v, indent=0, width=118):
+    """JSON as people read it: a value on one line when it fits, else one entry a line."""
+    flat = json.dumps(v, ensure_ascii=False, separators=(", ", ": "))
+    if len(flat) + indent <= width or not isinstance(v, (dict, list)) or not v:
+        return flat
+    pad = " " * (indent + 2)
+    if isinstance(v, dict):
+        items = [pad + json.dumps(k, ensure_ascii=False) + ": " + dump(x, indent + 2, width).lstrip()
+                 for k, x in v.items()]
+        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+    items = [pad + dump(x, indent + 2, width).lstrip() for x in v]
+    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
 
 
 if __name__ == "__main__":
