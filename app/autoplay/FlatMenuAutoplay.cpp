@@ -43,7 +43,8 @@ std::string FlatMenuAutoplay::next(core::World& world) {
     if (screen == "SETTINGS_SUMMARY") return "Summary HQ Button";
     if (screen == "REWARD") return "Reward OK Button";
     if (screen == "MAIN") {
-        if (videos_ < kVideos) return world.find("Menu/RewardsPanel") ? "Watch Video Button" : "Free Gems Button";
+        if (videos_ < kVideos)
+            return world.find("Menu/RewardsPanel") ? "Watch Video Button" : "Free Gems Button";
         return upgrades_ < kUpgrades ? "Store Button" : "Missions Button";
     }
     if (screen == "RewardsPanel") return "Close Rewards Button";

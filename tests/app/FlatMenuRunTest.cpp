@@ -1,7 +1,8 @@
 // The real `hollowmere` binary through the flat front door, headless: a fresh install played by
-// the autoplayer from the language screen to a mission's level; then, with gems and levels set
-// by `hollowmere prefs set`, an input script that unlocks "KILL_ALL" and finds the store at its
-// top level. Stored values are read back with `hollowmere prefs get`.
+// the autoplayer from the language screen to a mission's level; with gems and levels set by
+// `hollowmere prefs set`, an input script that unlocks "KILL_ALL" and finds the store at its top
+// level; and the way in from the start scene through the VR front door's sign. Stored values are
+// read back with `hollowmere prefs get`.
 
 #include "tests/engine/web/TestServers.hpp"
 
@@ -24,10 +25,11 @@ protected:
 
     std::string prefsFile() const { return (dir / "prefs.db").string(); }
 
-    /// `hollowmere run --scene FlatMenu` for `seconds` of game time, with extra arguments.
-    std::vector<std::string> run(double seconds, std::vector<std::string> extra) {
+    /// `hollowmere run --scene SCENE` for `seconds` of game time, with extra arguments.
+    std::vector<std::string> run(double seconds, std::vector<std::string> extra,
+                                 const std::string& scene = "FlatMenu") {
         std::vector<std::string> args = {kBinary.string(), "run",
-                                         "--scene",        "FlatMenu",
+                                         "--scene",        scene,
                                          "--seconds",      std::to_string(seconds),
                                          "--seed",         "3",
                                          "--app-version",  "1.4",
@@ -160,6 +162,31 @@ TEST_F(FlatMenuRun, FiveThousandGemsUnlockKillAllAndLevelTenIsTheTop) {
         EXPECT_EQ(l.find("no active object"), std::string::npos) << l;
     EXPECT_EQ(get("PrefHealthLevel"), "10\n");
     EXPECT_EQ(get("PrefMoney"), "9000\n") << "nothing is bought at the top level";
+}
+
+TEST_F(FlatMenuRun, TheStartSceneLeadsHereThroughTheVrFrontDoorsSign) {
+    const auto lines = run(18, {"--input", script("door.input", R"(# start, the VR door's consent, its sign
+0.5   click "OK Button"
+0.9   look "Europe Button"
+3.0   look "Non-personalised Button"
+10.5  look "Flat Menu Sign"
+# the flat door: consent and notice were answered on the way, so the language leads to the settings
+13.0  click "English Button"
+13.5  click "Settings Continue Button"
+14.0  click "Summary HQ Button"
+14.5  click "Missions Button"
+15.0  click "Get Package Button"
+15.5  click "Start Mission Button"
+)")},
+                           "Start");
+    for (const auto& l : lines)
+        EXPECT_EQ(l.find("no active object"), std::string::npos) << l;
+    expectInOrder(
+        lines, {"Dependiences downloades", "GDPR 0", "GDPR -1", "fireInterstitial", "Loading progress: 0%"});
+    EXPECT_TRUE(mentions(lines, "Navigation mesh built"));
+    EXPECT_EQ(get("PrefLanguage"), "English\n");
+    EXPECT_EQ(get("MISSION_TYPE"), "GET_PACKAGE\n");
+    EXPECT_EQ(get("GDPR"), "-1\n");
 }
 
 } // namespace
