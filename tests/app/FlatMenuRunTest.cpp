@@ -123,6 +123,30 @@ TEST_F(FlatMenuRun, AFreshInstallPlaysFromTheLanguageScreenToAMissionsLevel) {
         << "the settings were left as they were";
 }
 
+TEST_F(FlatMenuRun, TheSettingsScreenStoresWhatIsPressed) {
+    const auto lines = run(5, {"--input", script("settings.input", R"(# the settings, chosen by hand
+0.3 click "Deutsch Button"
+0.6 click "Personalised Ads Button"
+0.9 click "Notice OK Button"
+1.2 click "Quality 2 Button"
+1.5 click "VR On Button"
+1.8 click "Gamepad On Button"
+2.1 click "Settings Continue Button"
+2.4 click "Summary Back Button"
+2.7 click "Settings Continue Button"
+3.0 click "Summary HQ Button"
+3.3 click "Store Button"
+)")});
+    for (const auto& l : lines)
+        EXPECT_EQ(l.find("no active object"), std::string::npos) << l;
+    expectInOrder(lines, {"GDPR 0", "QualitySettings 2", "qualityLevelPref 2"});
+    EXPECT_EQ(get("PrefLanguage"), "German\n");
+    EXPECT_EQ(get("GDPR"), "1\n") << "the person's own answer";
+    EXPECT_EQ(get("qualityLevelPref"), "2\n");
+    EXPECT_EQ(get("VRPref"), "1\n");
+    EXPECT_EQ(get("GamepadPref"), "1\n");
+}
+
 TEST_F(FlatMenuRun, FiveThousandGemsUnlockKillAllAndLevelTenIsTheTop) {
     // A player who has been through the settings before: the menu opens on them.
     for (auto cmd : std::vector<std::vector<std::string>>{{"set", "PrefLanguage", "string", "English"},
