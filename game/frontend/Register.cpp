@@ -14,6 +14,9 @@
 #include "game/frontend/MainMenuMoveMode.hpp"
 #include "game/frontend/MainMenuSpeed.hpp"
 #include "game/frontend/MainMenuVRmode.hpp"
+#include "game/frontend/MenuManager.hpp"
+#include "game/frontend/SETTINGS.hpp"
+#include "game/frontend/SETTINGS_SUMMARY.hpp"
 
 namespace hm::game::frontend {
 
@@ -32,6 +35,10 @@ void registerTypes(reflect::Registry& r) {
     r.add<MainMenuJoystickMovement>();
     r.add<MainMenuSpeed>();
     r.add<MainMenuGo>();
+    // The flat front door's settings flow (GDPR_SETTINGS is above).
+    r.add<MenuManager>();
+    r.add<SETTINGS>();
+    r.add<SETTINGS_SUMMARY>();
 }
 
 } // namespace hm::game::frontend
