@@ -3,7 +3,6 @@
 #include "engine/core/SceneObject.hpp"
 #include "engine/reflect/Registry.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/render/ImageFill.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/Mesh.hpp"
@@ -19,7 +18,6 @@ void registerTypes(reflect::Registry& r) {
     r.add<MeshRenderer>();
     r.add<ParticleSystem>();
     r.add<RenderSettings>();
-    r.add<ImageFill>();
     r.addAsset<Material>("material");
     r.addAsset<Mesh>("mesh");
 }

@@ -136,6 +136,9 @@ void present(Gpu& gpu, const Frame& frame, const WindowOptions& options);
 /// `sceneSize`.
 View viewOf(const Camera& camera, const glm::quat& rotation, const glm::vec3& position, glm::ivec2 size,
             glm::ivec2 sceneSize);
+/// The pixels screen-space UI is laid out for in a window of `drawable` pixels: the window, or
+/// one eye of it in stereo.
+glm::ivec2 uiLayoutSize(glm::ivec2 drawable, bool stereo);
 /// True when a sphere (world space) is at least partly inside the view.
 bool inView(const View& view, const glm::vec3& centre, float radius);
 

@@ -120,13 +120,13 @@ Frame gather(core::World& world, RenderScene& scene, Font* font, glm::ivec2 draw
     const Camera* camera = scene.mainCamera();
     const xr::XrDevice* xr = world.findService<xr::XrDevice>();
     f.stereo = xr && xr->stereoActive();
-    f.uiSize = f.stereo ? glm::ivec2(std::max(drawable.x / 2, 1), drawable.y) : drawable;
+    f.uiSize = uiLayoutSize(drawable, f.stereo);
     f.look = lookOf(scene, camera);
     f.hasCamera = camera != nullptr;
     if (camera) {
         const core::Transform& ct = camera->object().transform();
         glm::quat rotation = ct.rotation();
-        if (f.stereo) rotation = rotation * core::Transform::fromEuler(xr->headPose());
+        if (xr) rotation = rotation * xr->viewHeadRotation(); // identity unless the view follows the head
         if (!f.stereo) {
             f.views.push_back(viewOf(*camera, rotation, ct.position(), drawable, scene.scaledSize(drawable)));
         } else {
@@ -166,6 +166,10 @@ View viewOf(const Camera& camera, const glm::quat& rotation, const glm::vec3& po
     for (glm::vec4& p : v.planes)
         p /= std::max(glm::length(glm::vec3(p)), 1e-12f);
     return v;
+}
+
+glm::ivec2 uiLayoutSize(glm::ivec2 drawable, bool stereo) {
+    return stereo ? glm::ivec2(std::max(drawable.x / 2, 1), drawable.y) : drawable;
 }
 
 bool inView(const View& view, const glm::vec3& centre, float radius) {

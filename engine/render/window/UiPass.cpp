@@ -2,14 +2,12 @@
 // the screen-space ones drawn over a view at full resolution.
 
 #include "engine/core/SceneObject.hpp"
-#include "engine/render/ImageFill.hpp"
 #include "engine/render/window/Frame.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Graphic.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -35,40 +33,13 @@ void quad(std::vector<UiVertex>& out, glm::vec2 a, glm::vec2 b, glm::vec2 uvA, g
     out.insert(out.end(), {v00, v10, v11, v00, v11, v01});
 }
 
-void radialFill(std::vector<UiVertex>& out, const ui::Rect& r, float amount, bool clockwise, glm::vec4 c) {
-    // A fan from the centre, starting at the top. The rectangle's corners are added as fan
-    // points so every edge of the fan lies on one side of the rectangle: the shape is exact.
-    const glm::vec2 centre = r.center(), half = r.size() * 0.5f;
-    if (half.x <= 0.0f || half.y <= 0.0f || amount <= 0.0f) return;
-    const float end = glm::two_pi<float>() * std::min(amount, 1.0f);
-    std::vector<float> angles{0.0f};
-    const float corner = std::atan2(half.x, half.y); // top-right corner, clockwise from the top
-    for (float a :
-         {corner, glm::pi<float>() - corner, glm::pi<float>() + corner, glm::two_pi<float>() - corner})
-        if (a < end) angles.push_back(a);
-    angles.push_back(end);
-    auto point = [&](float a) {
-        const glm::vec2 d(std::sin(a) * (clockwise ? 1.0f : -1.0f), std::cos(a));
-        const float t = std::min(std::abs(d.x) > 1e-6f ? half.x / std::abs(d.x) : 1e30f,
-                                 std::abs(d.y) > 1e-6f ? half.y / std::abs(d.y) : 1e30f);
-        return centre + d * t;
-    };
-    for (std::size_t i = 0; i + 1 < angles.size(); ++i)
-        out.insert(out.end(), {UiVertex{centre, kPlain, c}, UiVertex{point(angles[i]), kPlain, c},
-                               UiVertex{point(angles[i + 1]), kPlain, c}});
-}
-
-void image(const core::SceneObject& o, const ui::Image& img, const ui::Rect& r, std::vector<UiVertex>& out) {
-    const float fill = img.fillAmount();
-    const auto* style = o.getComponent<ImageFill>();
-    const FillMethod method =
-        style && style->isActiveAndEnabled() ? style->fillMethod() : FillMethod::Horizontal;
-    if (method == FillMethod::Radial360)
-        radialFill(out, r, fill, style->fillClockwise(), img.color);
-    else if (method == FillMethod::Vertical)
-        quad(out, r.min, {r.max.x, r.min.y + r.size().y * fill}, kPlain, kPlain, img.color);
-    else
-        quad(out, r.min, {r.min.x + r.size().x * fill, r.max.y}, kPlain, kPlain, img.color);
+// The shown part of an image, a fan around its first point (ui::Image::fillOutline).
+void image(const ui::Image& img, const ui::Rect& r, std::vector<UiVertex>& out) {
+    const std::vector<glm::vec2> fan = img.fillOutline(r);
+    const glm::vec4 c = img.drawnColor();
+    for (std::size_t i = 1; i + 1 < fan.size(); ++i)
+        out.insert(out.end(), {UiVertex{fan[0], kPlain, c}, UiVertex{fan[i], kPlain, c},
+                               UiVertex{fan[i + 1], kPlain, c}});
 }
 
 // Rasterised at the pixels the text covers on screen (world canvases: a fixed density), laid
@@ -100,7 +71,7 @@ void tessellateCanvas(const ui::Canvas& canvas, glm::vec2 screen, Font* font, st
     canvas.object().forEachInTree([&](core::SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         const ui::Rect r = elementRect(o, canvas, screen);
-        if (auto* img = o.getComponent<ui::Image>(); img && img->isActiveAndEnabled()) image(o, *img, r, out);
+        if (auto* img = o.getComponent<ui::Image>(); img && img->isActiveAndEnabled()) image(*img, r, out);
         if (auto* raw = o.getComponent<ui::RawImage>(); raw && raw->isActiveAndEnabled())
             quad(out, r.min, r.max, kPlain, kPlain, raw->color);
         if (auto* t = o.getComponent<ui::Text>(); t && t->isActiveAndEnabled() && font && !t->text.empty())

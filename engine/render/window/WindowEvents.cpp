@@ -4,7 +4,12 @@
 #include "engine/app/Application.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/RenderScene.hpp"
+#include "engine/render/window/Frame.hpp"
 #include "engine/render/window/SdlWindow.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/xr/XrDevice.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +56,13 @@ void WindowRenderer::beginFrame() {
     auto toScreen = [&](float x, float y) {
         return glm::vec2(x * scale.x, static_cast<float>(drawable.y) - y * scale.y);
     };
+    // The pointer hits what was drawn only when the UI is laid out on what it is drawn over
+    // (the window, or one eye in stereo) and rays leave through the main camera's lens.
+    auto& events = world_.service<ui::EventSystem>();
+    const auto* xr = world_.findService<xr::XrDevice>();
+    events.setScreenSize(glm::vec2(detail::uiLayoutSize(drawable, xr && xr->stereoActive())));
+    if (const Camera* camera = scene_.mainCamera(); camera && events.eventCamera() == &camera->object())
+        events.setFieldOfView(camera->fieldOfView());
     glm::vec2 mouseDelta{0.0f};
 
     SDL_Event e;

@@ -6,7 +6,7 @@
 #include "engine/render/window/Frame.hpp"
 #include "engine/render/window/Gpu.hpp"
 #include "engine/render/window/SdlWindow.hpp"
-#include "engine/ui/EventSystem.hpp"
+#include "engine/xr/XrDevice.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -94,19 +94,6 @@ core::Result<void> WindowRenderer::open(const WindowOptions& options) {
 
 // ---- drawing ----------------------------------------------------------------------------
 
-namespace {
-
-// The screen-space UI is laid out for what it is drawn over; the event system's hit tests
-// must agree, and the event camera's lens with the main camera's.
-void tellEventSystem(core::World& world, const detail::Frame& frame, const Camera* camera) {
-    auto* events = world.findService<ui::EventSystem>();
-    if (!events) return;
-    events->setScreenSize(glm::vec2(frame.uiSize));
-    if (camera && events->eventCamera() == &camera->object()) events->setFieldOfView(camera->fieldOfView());
-}
-
-} // namespace
-
 void WindowRenderer::drawFrame() {
     if (!sdl_ || !gpu_) return;
     sdl_->makeCurrent();
@@ -149,7 +136,8 @@ void WindowRenderer::drawFrame() {
     }
     detail::present(g, frame, options_);
     SDL_GL_SwapWindow(sdl_->window);
-    tellEventSystem(world_, frame, scene_.mainCamera());
+    // The gaze pointers cast from the middle of what an eye shows.
+    if (frame.stereo) world_.service<xr::XrDevice>().setEyeTextureSize(frame.uiSize);
     g.drewFrame = true;
     ++frames_;
 }

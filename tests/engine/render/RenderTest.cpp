@@ -289,7 +289,6 @@ TEST(RenderScene, OutOfRangeValuesAreRefusedWithTheirJsonPath) {
         {"ParticleSystem", R"({"coneAngle": 181})", "/fields/coneAngle: 181 is out of range"},
         {"ParticleSystem", R"({"simulationSpace": 2})", "/fields/simulationSpace: 2 is out of range"},
         {"ParticleSystem", R"({"boxSize": [1, -1, 1]})", "/fields/boxSize/1: -1 is out of range"},
-        {"ImageFill", R"({"fillMethod": 3})", "/fields/fillMethod: 3 is out of range"},
         {"material:", R"({"color": [1.5, 0, 0, 1]})", "/assets/material:M/color/0: 1.5 is out of range"},
         {"material:", R"({"emissionColor": [-1, 0, 0, 1]})",
          "/assets/material:M/emissionColor/0: -1 is out of range"},
