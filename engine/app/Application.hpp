@@ -22,6 +22,7 @@ namespace hm::app {
 
 class Application : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kApplication;
     /// Number of graphics quality levels; indices run 0..kQualityLevels-1.
     static constexpr int kQualityLevels = 6;
     /// Names of the quality levels, lowest first.

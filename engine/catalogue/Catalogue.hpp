@@ -76,6 +76,7 @@ using UnloadHandle = Handle<std::monostate>;
 
 class Catalogue : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kCatalogue;
     /// Hands a scene document from a bundle to whatever builds scenes by name. The default uses
     /// the World's scene factory when it is a scene::JsonSceneFactory.
     using SceneDocumentSink = std::function<core::Result<void>(const std::string& name, std::string json,

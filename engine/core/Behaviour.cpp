@@ -7,9 +7,6 @@
 
 namespace hm::core {
 
-Behaviour::Behaviour(const Behaviour& other)
-    : Component(other), enabled_(other.enabled_), hooks_(other.hooks_) {}
-
 Behaviour::~Behaviour() = default;
 
 void Behaviour::setEnabled(bool enabled) {
@@ -49,9 +46,10 @@ void Behaviour::startRoutine(Routine routine) {
         return;
     }
     World& w = world();
-    if (!routines_) routines_ = std::make_unique<Routines>();
-    routines_->list.push_back(std::make_unique<RunningRoutine>(RunningRoutine{std::move(routine), false}));
-    RunningRoutine* running = routines_->list.back().get();
+    if (!routines_) routines_ = std::make_unique<detail::BehaviourRoutines>();
+    routines_->list.push_back(
+        std::make_unique<detail::RunningRoutine>(detail::RunningRoutine{std::move(routine), false}));
+    detail::RunningRoutine* running = routines_->list.back().get();
     w.routineStarted(*this);
     const bool outer = !routines_->inPass;
     routines_->inPass = true;
@@ -86,7 +84,7 @@ void Behaviour::resumeRoutines(World& world) {
     const bool outer = !routines_->inPass;
     routines_->inPass = true;
     for (std::size_t i = 0; i < routines_->list.size(); ++i) {
-        RunningRoutine* r = routines_->list[i].get();
+        detail::RunningRoutine* r = routines_->list[i].get();
         if (r->cancelled || r->routine.finished()) continue;
         if (r->routine.ready(world)) r->routine.resume(world);
     }

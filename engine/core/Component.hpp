@@ -3,6 +3,7 @@
 // reflected (engine/reflect/TypeInfo.hpp) so scene files can create it and spawning can copy it; the
 // HM_COMPONENT macro declares the two hooks that ties a class to its description.
 
+#include "engine/core/NotCopied.hpp"
 #include "engine/core/Ref.hpp"
 
 #include <string_view>
@@ -16,10 +17,21 @@ class SceneObject;
 class Transform;
 class World;
 
-class Component : public Lifetime {
+namespace detail {
+/// Where a component is attached. A copy is attached by the object that takes it.
+struct ComponentAttachment {
+    SceneObject* object_ = nullptr;
+    // An object never changes worlds, so the lookup through its scene is done once.
+    mutable World* world_ = nullptr;
+};
+} // namespace detail
+
+/// A component's copy (a spawn) takes its settings and nothing of where the original lives: the
+/// identity is fresh (Lifetime), the attachment and any runtime state start empty (NotCopied).
+class Component : public Lifetime, private NotCopied<detail::ComponentAttachment> {
 public:
     Component() = default;
-    Component(const Component& other) : Lifetime(other) {}
+    Component(const Component&) = default;
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
@@ -44,9 +56,6 @@ public:
 private:
     friend class SceneObject;
     World* findWorld() const;
-    SceneObject* object_ = nullptr;
-    // An object never changes worlds, so the lookup through its scene is done once.
-    mutable World* world_ = nullptr;
 };
 
 } // namespace hm::core

@@ -10,7 +10,7 @@
 
 namespace hm::core {
 
-SceneObject::SceneObject(std::string name) : name_(std::move(name)) {
+SceneObject::SceneObject(std::string name) : detail::ObjectIdentity{.name_ = std::move(name)} {
     auto t = std::make_unique<Transform>();
     t->object_ = this;
     transform_ = t.get();
@@ -18,8 +18,7 @@ SceneObject::SceneObject(std::string name) : name_(std::move(name)) {
 }
 
 SceneObject::SceneObject(const SceneObject& other)
-    : Lifetime(other), name_(other.name_), tag_(other.tag_), layer_(other.layer_),
-      activeSelf_(other.activeSelf_), activeInHierarchy_(other.activeSelf_) {
+    : Lifetime(other), detail::ObjectIdentity(other), activeInHierarchy_(other.activeSelf_) {
     components_.reserve(other.components_.size());
     for (const auto& c : other.components_) {
         const auto& type = c->typeInfo();

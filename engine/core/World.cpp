@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <unordered_map>
 
 namespace hm::core {
@@ -25,15 +26,26 @@ World::~World() {
 
 // ---- services --------------------------------------------------------------------------
 
-void World::addService(std::type_index type, std::unique_ptr<Service> service) {
+void World::addService(std::type_index type, int phaseOrder, std::unique_ptr<Service> service) {
     serviceIndex_[type] = service.get();
+    const PhaseEntry entry{phaseOrder, type, service.get()};
+    auto before = [](const PhaseEntry& a, const PhaseEntry& b) {
+        if (a.order != b.order) return a.order < b.order;
+        return std::strcmp(a.type.name(), b.type.name()) < 0;
+    };
+    phaseOrder_.insert(std::upper_bound(phaseOrder_.begin(), phaseOrder_.end(), entry, before), entry);
     services_.push_back(std::move(service));
 }
 
 void World::forEachService(const std::function<void(Service&)>& f) {
-    // Index loop: a phase may create another service.
-    for (std::size_t i = 0; i < services_.size(); ++i)
-        f(*services_[i]);
+    // Index loop: a phase may create another service. One placed before the running service
+    // moves it along; find it again so nothing runs twice.
+    for (std::size_t i = 0; i < phaseOrder_.size(); ++i) {
+        Service* running = phaseOrder_[i].service;
+        f(*running);
+        while (phaseOrder_[i].service != running)
+            ++i;
+    }
 }
 
 // ---- the frame -------------------------------------------------------------------------
@@ -230,12 +242,20 @@ void World::destroy(Component& component) {
     componentDestroyQueue_.emplace_back(component);
 }
 
-void World::destroyNow(SceneObject& object) {
-    std::vector<Behaviour*> behaviours;
-    object.forEachInTree([&](SceneObject& o) {
+namespace {
+void collectBehaviours(SceneObject& root, std::vector<Behaviour*>& out) {
+    root.forEachInTree([&](SceneObject& o) {
         for (auto* b : o.getComponents<Behaviour>())
-            behaviours.push_back(b);
+            out.push_back(b);
     });
+}
+} // namespace
+
+void World::tearDown(std::span<Behaviour* const> behaviours) {
+    // Routines first, for all of them: a routine must never resume into a behaviour whose
+    // onDeactivate or onDestroy has run, nor into one whose neighbour's has. Then every
+    // onDeactivate (only for those that were active and enabled), then every onDestroy (only
+    // for those that were ever created), each pass in the order given.
     for (Behaviour* b : behaviours)
         b->stopAllRoutines();
     for (Behaviour* b : behaviours) {
@@ -249,6 +269,12 @@ void World::destroyNow(SceneObject& object) {
         b->destroyed_ = true;
         if (b->created_) b->onDestroy();
     }
+}
+
+void World::destroyNow(SceneObject& object) {
+    std::vector<Behaviour*> behaviours;
+    collectBehaviours(object, behaviours);
+    tearDown(behaviours);
     // onDestroy may have moved things around; find the object's owner now.
     std::unique_ptr<SceneObject> owned;
     if (object.parent_)
@@ -269,14 +295,8 @@ void World::finishFrame() {
         if (!c) continue;
         SceneObject& owner = c->object();
         if (auto* b = dynamic_cast<Behaviour*>(c)) {
-            b->stopAllRoutines();
-            if (b->activeAndEnabled_) {
-                b->activeAndEnabled_ = false;
-                behaviourDeactivated(*b);
-                b->onDeactivate();
-            }
-            b->destroyed_ = true;
-            if (b->created_) b->onDestroy();
+            Behaviour* const one[] = {b};
+            tearDown(one);
         }
         std::erase_if(owner.components_, [&](const auto& p) { return p.get() == c; });
     }
@@ -334,22 +354,8 @@ void World::closeScene(Scene& scene) {
     // Hooks of the whole scene first, then free it.
     std::vector<Behaviour*> behaviours;
     for (auto& r : scene.roots_)
-        r->forEachInTree([&](SceneObject& o) {
-            for (auto* b : o.getComponents<Behaviour>())
-                behaviours.push_back(b);
-        });
-    for (Behaviour* b : behaviours)
-        b->stopAllRoutines();
-    for (Behaviour* b : behaviours)
-        if (b->activeAndEnabled_) {
-            b->activeAndEnabled_ = false;
-            behaviourDeactivated(*b);
-            b->onDeactivate();
-        }
-    for (Behaviour* b : behaviours) {
-        b->destroyed_ = true;
-        if (b->created_) b->onDestroy();
-    }
+        collectBehaviours(*r, behaviours);
+    tearDown(behaviours);
     if (&scene == persistent_.get()) {
         scene.roots_.clear();
         return;

@@ -144,6 +144,7 @@ struct RaycastResult {
 
 class EventSystem : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kEventSystem;
     explicit EventSystem(core::World& world);
 
     // ---- screen and camera ---------------------------------------------------------------

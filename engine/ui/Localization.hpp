@@ -23,6 +23,7 @@ namespace hm::ui {
 
 class Localization : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kLocalization;
     explicit Localization(core::World& world);
     /// The current language ("English" until changed).
     const std::string& currentLanguage() const { return language_; }
