@@ -56,21 +56,21 @@ struct BehaviourRoutines {
 /// listed, without routines, and takes a serial of its own when it is created.
 struct BehaviourState {
     // Hot state first: the per-frame passes touch the start of the object.
-    std::uint64_t serial_ = 0;            // creation order, for stable passes
-    std::int32_t slot_[3] = {-1, -1, -1}; // index in each of the world's pass lists, -1 when not in it
-    bool created_ = false;
-    bool activeAndEnabled_ = false;
-    bool started_ = false;
-    bool destroyed_ = false;
-    bool listed_ = false;        // in the pass lists
-    bool pendingListed_ = false; // waiting to be merged into them
-    std::unique_ptr<BehaviourRoutines> routines_;
+    std::uint64_t serial = 0;            // creation order, for stable passes
+    std::int32_t slot[3] = {-1, -1, -1}; // index in each of the world's pass lists, -1 when not in it
+    bool created = false;
+    bool activeAndEnabled = false;
+    bool started = false;
+    bool destroyed = false;
+    bool listed = false;        // in the pass lists
+    bool pendingListed = false; // waiting to be merged into them
+    std::unique_ptr<BehaviourRoutines> routines;
 };
 } // namespace detail
 
 /// A copy (a spawn) takes the enabled flag and the hook mask; the original's place in the frame
 /// stays with the original.
-class Behaviour : public Component, private NotCopied<detail::BehaviourState> {
+class Behaviour : public Component {
 public:
     /// Which per-frame passes a behaviour takes part in. Engine components that need none
     /// clear them so thousands of colliders cost nothing per frame.
@@ -83,8 +83,8 @@ public:
     bool enabled() const { return enabled_; }
     /// Enables or disables the behaviour: no per-frame hooks while disabled; routines go on.
     void setEnabled(bool enabled);
-    bool isActiveAndEnabled() const { return activeAndEnabled_; }
-    bool hasStarted() const { return started_; }
+    bool isActiveAndEnabled() const { return state_.activeAndEnabled; }
+    bool hasStarted() const { return state_.started; }
 
     /// Runs `routine` up to its first wait and keeps it until it ends. Refused (with a logged
     /// warning) when the object is not active in the hierarchy.
@@ -123,6 +123,7 @@ private:
     void sweepRoutines();
     bool hasRoutines() const;
 
+    NotCopied<detail::BehaviourState> state_;
     bool enabled_ = true;
     std::uint8_t hooks_ = All;
 };

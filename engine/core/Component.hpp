@@ -20,15 +20,15 @@ class World;
 namespace detail {
 /// Where a component is attached. A copy is attached by the object that takes it.
 struct ComponentAttachment {
-    SceneObject* object_ = nullptr;
+    SceneObject* object = nullptr;
     // An object never changes worlds, so the lookup through its scene is done once.
-    mutable World* world_ = nullptr;
+    World* world = nullptr;
 };
 } // namespace detail
 
 /// A component's copy (a spawn) takes its settings and nothing of where the original lives: the
 /// identity is fresh (Lifetime), the attachment and any runtime state start empty (NotCopied).
-class Component : public Lifetime, private NotCopied<detail::ComponentAttachment> {
+class Component : public Lifetime {
 public:
     Component() = default;
     Component(const Component&) = default;
@@ -38,12 +38,12 @@ public:
     virtual const reflect::TypeInfo& typeInfo() const = 0;
 
     /// The object this component is attached to.
-    SceneObject& object() const { return *object_; }
+    SceneObject& object() const { return *attachment_.object; }
     Transform& transform() const;
     /// The world of the object's scene. Only valid for objects in an open scene.
     World& world() const {
-        if (!world_) world_ = findWorld();
-        return *world_;
+        if (!attachment_.world) attachment_.world = findWorld();
+        return *attachment_.world;
     }
     /// True once the object is in an open scene (not a template, not detached).
     bool isLive() const;
@@ -56,6 +56,7 @@ public:
 private:
     friend class SceneObject;
     World* findWorld() const;
+    mutable NotCopied<detail::ComponentAttachment> attachment_;
 };
 
 } // namespace hm::core

@@ -12,7 +12,7 @@ namespace hm::core {
 
 SceneObject::SceneObject(std::string name) : detail::ObjectIdentity{.name_ = std::move(name)} {
     auto t = std::make_unique<Transform>();
-    t->object_ = this;
+    t->attachment_.object = this;
     transform_ = t.get();
     components_.push_back(std::move(t));
 }
@@ -24,7 +24,7 @@ SceneObject::SceneObject(const SceneObject& other)
         const auto& type = c->typeInfo();
         assert(type.cloneComponent && "component type cannot be copied");
         auto copy = type.cloneComponent(*c);
-        copy->object_ = this;
+        copy->attachment_.object = this;
         components_.push_back(std::move(copy));
     }
     transform_ = static_cast<Transform*>(components_.front().get());
@@ -142,8 +142,8 @@ SceneObject& SceneObject::root() {
 }
 
 Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
-    assert(component && !component->object_);
-    component->object_ = this;
+    assert(component && !component->attachment_.object);
+    component->attachment_.object = this;
     Component& ref = *component;
     components_.push_back(std::move(component));
     if (auto* b = dynamic_cast<Behaviour*>(&ref)) b->syncActivation();

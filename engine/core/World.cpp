@@ -126,34 +126,36 @@ template <class F> void World::forEachListed(unsigned hook, F&& f) {
 }
 
 void World::behaviourActivated(Behaviour& b) {
-    if (!b.listed_ && !b.pendingListed_) {
-        b.pendingListed_ = true;
+    if (!b.state_.listed && !b.state_.pendingListed) {
+        b.state_.pendingListed = true;
         pending_.push_back(&b);
     }
-    if (!b.started_) startQueue_.emplace_back(&b);
+    if (!b.state_.started) startQueue_.emplace_back(&b);
 }
 
 void World::behaviourDeactivated(Behaviour& b) {
     for (int p = 0; p < 3; ++p) {
-        if (b.slot_[p] >= 0) {
-            passes_[p].items[static_cast<std::size_t>(b.slot_[p])] = nullptr;
-            b.slot_[p] = -1;
+        if (b.state_.slot[p] >= 0) {
+            passes_[p].items[static_cast<std::size_t>(b.state_.slot[p])] = nullptr;
+            b.state_.slot[p] = -1;
             ++passes_[p].holes;
         }
     }
-    b.listed_ = false;
-    if (b.pendingListed_) {
+    b.state_.listed = false;
+    if (b.state_.pendingListed) {
         std::erase(pending_, &b);
-        b.pendingListed_ = false;
+        b.state_.pendingListed = false;
     }
 }
 
 void World::mergePending() {
-    auto bySerial = [](const Behaviour* a, const Behaviour* b) { return a->serial_ < b->serial_; };
+    auto bySerial = [](const Behaviour* a, const Behaviour* b) {
+        return a->state_.serial < b->state_.serial;
+    };
     // Behaviours that have not started yet stay pending: they take part in no pass before onStart.
     std::vector<Behaviour*> waiting;
     std::erase_if(pending_, [&](Behaviour* b) {
-        if (b->started_) return false;
+        if (b->state_.started) return false;
         waiting.push_back(b);
         return true;
     });
@@ -175,11 +177,11 @@ void World::mergePending() {
         }
         if (touched)
             for (std::size_t i = 0; i < pass.items.size(); ++i)
-                pass.items[i]->slot_[p] = static_cast<std::int32_t>(i);
+                pass.items[i]->state_.slot[p] = static_cast<std::int32_t>(i);
     }
     for (Behaviour* b : pending_) {
-        b->pendingListed_ = false;
-        b->listed_ = true;
+        b->state_.pendingListed = false;
+        b->state_.listed = true;
     }
     pending_ = std::move(waiting);
 }
@@ -190,34 +192,34 @@ void World::runStarts() {
         auto queue = std::move(startQueue_);
         startQueue_.clear();
         std::sort(queue.begin(), queue.end(), [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) {
-            const auto sa = a ? a->serial_ : 0, sb = b ? b->serial_ : 0;
+            const auto sa = a ? a->state_.serial : 0, sb = b ? b->state_.serial : 0;
             return sa < sb;
         });
         for (auto& ref : queue) {
             Behaviour* b = ref.get();
-            if (!b || b->started_ || !b->activeAndEnabled_ || b->destroyed_) continue;
-            b->started_ = true;
+            if (!b || b->state_.started || !b->state_.activeAndEnabled || b->state_.destroyed) continue;
+            b->state_.started = true;
             b->onStart();
         }
     }
 }
 
 void World::routineStarted(Behaviour& b) {
-    if (b.routines_->ownerListed) return;
-    b.routines_->ownerListed = true;
+    if (b.state_.routines->ownerListed) return;
+    b.state_.routines->ownerListed = true;
     routineOwners_.emplace_back(&b);
 }
 
 void World::runRoutines() {
     for (std::size_t i = 0; i < routineOwners_.size(); ++i) {
         Behaviour* b = routineOwners_[i].get();
-        if (b && !b->destroyed_) b->resumeRoutines(*this);
+        if (b && !b->state_.destroyed) b->resumeRoutines(*this);
     }
     std::erase_if(routineOwners_, [](const Ref<Behaviour>& r) {
         Behaviour* b = r.get();
         if (!b) return true;
         if (b->hasRoutines()) return false;
-        if (b->routines_) b->routines_->ownerListed = false;
+        if (b->state_.routines) b->state_.routines->ownerListed = false;
         return true;
     });
 }
@@ -259,15 +261,15 @@ void World::tearDown(std::span<Behaviour* const> behaviours) {
     for (Behaviour* b : behaviours)
         b->stopAllRoutines();
     for (Behaviour* b : behaviours) {
-        if (b->activeAndEnabled_) {
-            b->activeAndEnabled_ = false;
+        if (b->state_.activeAndEnabled) {
+            b->state_.activeAndEnabled = false;
             behaviourDeactivated(*b);
             b->onDeactivate();
         }
     }
     for (Behaviour* b : behaviours) {
-        b->destroyed_ = true;
-        if (b->created_) b->onDestroy();
+        b->state_.destroyed = true;
+        if (b->state_.created) b->onDestroy();
     }
 }
 

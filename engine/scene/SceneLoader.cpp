@@ -227,6 +227,9 @@ private:
             else
                 setValue(f->access, f->address(object), value, fieldPath, allowRefs);
         }
+        for (const auto& check : type.checks)
+            if (std::string why = check.reason(object); !why.empty())
+                throw BuildError{path + "/" + check.field, why};
     }
 
     // Checked on the file's own numbers, before any conversion to the field's type can hide a
