@@ -35,7 +35,7 @@ const reflect::TypeInfo& AnimationClip::staticType() {
                                  .field("wrapMode", &AnimationClip::wrapMode)
                                  .range(0, 3)
                                  .field("events", &AnimationClip::events)
-                                 .check("events",
+                                 .check({"events", "length"},
                                         [](const AnimationClip& c) -> std::string {
                                             for (std::size_t i = 0; i < c.events.size(); ++i) {
                                                 const float t = c.events[i].time;

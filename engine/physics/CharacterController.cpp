@@ -37,13 +37,13 @@ const reflect::TypeInfo& CharacterController::staticType() {
             .above(0.0, "m")
             .field("minMoveDistance", &CharacterController::minMoveDistance)
             .atLeast(0.0, "m")
-            .check("height",
+            .check({"height", "radius"},
                    [](const CharacterController& c) -> std::string {
                        if (c.height >= 2.0f * c.radius) return {};
                        return "a height of " + reflect::formatNumber(c.height) +
                               " m is below twice the radius (" + reflect::formatNumber(c.radius) + " m)";
                    })
-            .check("stepOffset", [](const CharacterController& c) -> std::string {
+            .check({"stepOffset", "height"}, [](const CharacterController& c) -> std::string {
                 if (c.stepOffset < c.height) return {};
                 return "a step offset of " + reflect::formatNumber(c.stepOffset) +
                        " m is not below the height (" + reflect::formatNumber(c.height) + " m)";

@@ -234,7 +234,7 @@ const reflect::TypeInfo& MeshCollider::staticType() {
         describeBase(b)
             .field("vertices", &MeshCollider::vertices)
             .field("indices", &MeshCollider::indices)
-            .check("indices",
+            .check({"indices", "vertices"},
                    [](const MeshCollider& m) { return triangleListProblem(m.indices, m.vertices.size()); });
         return b.build();
     }();

@@ -108,9 +108,10 @@ struct FieldInfo {
 
 /// A rule over several fields of one object that a range cannot state (a slider's value between
 /// its minimum and maximum). `reason` returns "" when the object keeps the rule and otherwise
-/// says why not; a scene file whose values break it is refused with the path of `field`.
+/// says why not. It binds a scene file that sets one of `fields`, and the file is refused with
+/// the path of the first of them it sets; defaults alone are never refused.
 struct CheckInfo {
-    std::string field;
+    std::vector<std::string> fields;
     std::function<std::string(const void* object)> reason;
 };
 
@@ -344,10 +345,9 @@ public:
         return limit(Range{min, kNoLimit, true}, std::move(unit));
     }
 
-    /// Adds a rule over several fields; `reason(const T&)` returns "" when it holds, else why
-    /// not. A broken rule is reported at `field`.
-    template <class F> TypeBuilder& check(std::string field, F reason) {
-        info_.checks.push_back({std::move(field), [reason](const void* object) -> std::string {
+    /// Adds a rule over `fields`; `reason(const T&)` returns "" when it holds, else why not.
+    template <class F> TypeBuilder& check(std::vector<std::string> fields, F reason) {
+        info_.checks.push_back({std::move(fields), [reason](const void* object) -> std::string {
                                     const T* self = static_cast<const T*>(static_cast<const Base*>(object));
                                     return reason(*self);
                                 }});

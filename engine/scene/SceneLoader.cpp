@@ -2,6 +2,7 @@
 
 #include "engine/core/Reflection.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -227,9 +228,15 @@ private:
             else
                 setValue(f->access, f->address(object), value, fieldPath, allowRefs);
         }
-        for (const auto& check : type.checks)
+        // A rule is the file's to keep only where the file set one of its fields: a slider
+        // given a range but no value reads its value clamped into that range, as it always has.
+        for (const auto& check : type.checks) {
+            const auto given = std::find_if(check.fields.begin(), check.fields.end(),
+                                            [&](const std::string& f) { return fields.contains(f); });
+            if (given == check.fields.end()) continue;
             if (std::string why = check.reason(object); !why.empty())
-                throw BuildError{path + "/" + check.field, why};
+                throw BuildError{path + "/" + *given, why};
+        }
     }
 
     // Checked on the file's own numbers, before any conversion to the field's type can hide a

@@ -21,51 +21,56 @@ public:
     std::string file;
 };
 
-class Graphic : public core::Behaviour {
-public:
-    Graphic();
-    Graphic(const Graphic&) = default;
+/// What every visible element is set up with (scene-set; a spawn copies it).
+struct GraphicSettings {
     /// RGBA, each 0..1.
     glm::vec4 color{1.0f};
     /// Whether pointer ray casts can hit this element.
     bool raycastTarget = true;
 };
 
-class Text : public Graphic {
+class Graphic : public core::Behaviour, public GraphicSettings {
+public:
+    Graphic();
+};
+
+struct TextSettings {
+    std::string text;
+    /// Points, 1 and up.
+    int fontSize = 14;
+};
+
+class Text : public Graphic, public TextSettings {
     HM_COMPONENT(Text)
 public:
-    Text() = default;
-    Text(const Text&) = default;
-    std::string text;
-    /// Points. [Limit: >= 1]
-    int fontSize = 14;
-
     void setText(std::string value) { text = std::move(value); }
 };
 
-class Image : public Graphic {
-    HM_COMPONENT(Image)
-public:
-    Image() = default;
-    Image(const Image&) = default;
+/// An image's settings; the fill amount is set through Image::setFillAmount, which keeps it in
+/// 0..1.
+struct ImageSettings {
     std::shared_ptr<Sprite> sprite;
 
-    /// Fraction shown (progress bars, radial timers). [Range: 0..1]
-    float fillAmount() const;
-    /// Clamped to 0..1; NaN reads as 0.
-    void setFillAmount(float amount);
-
-private:
+protected:
     float fillAmount_ = 1.0f;
 };
 
-class RawImage : public Graphic {
-    HM_COMPONENT(RawImage)
+class Image : public Graphic, public ImageSettings {
+    HM_COMPONENT(Image)
 public:
-    RawImage() = default;
-    RawImage(const RawImage&) = default;
+    /// Fraction shown (progress bars, radial timers), 0..1.
+    float fillAmount() const;
+    /// Clamped to 0..1; NaN reads as 0.
+    void setFillAmount(float amount);
+};
+
+struct RawImageSettings {
     /// Any texture-like asset; none draws the colour alone.
     std::shared_ptr<core::Asset> texture;
+};
+
+class RawImage : public Graphic, public RawImageSettings {
+    HM_COMPONENT(RawImage)
 };
 
 } // namespace hm::ui
