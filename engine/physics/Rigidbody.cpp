@@ -12,21 +12,22 @@ using detail::toBt;
 using detail::toGlm;
 
 const reflect::TypeInfo& Rigidbody::staticType() {
-    static const reflect::TypeInfo info = reflect::TypeBuilder<Rigidbody>("Rigidbody")
-                                              .field("mass", &Rigidbody::mass)
-                                              .above(0.0, "kg")
-                                              .field("drag", &Rigidbody::drag)
-                                              .atLeast(0.0, "1/s")
-                                              .field("angularDrag", &Rigidbody::angularDrag)
-                                              .atLeast(0.0, "1/s")
-                                              .field("useGravity", &Rigidbody::useGravity)
-                                              .field("isKinematic", &Rigidbody::isKinematic)
-                                              .field("freezeRotation", &Rigidbody::freezeRotation)
-                                              .field("velocity", &Rigidbody::initialVelocity)
-                                              .unit("m/s")
-                                              .field("angularVelocity", &Rigidbody::initialAngularVelocity)
-                                              .unit("rad/s")
-                                              .build();
+    static const reflect::TypeInfo info =
+        reflect::TypeBuilder<Rigidbody>("Rigidbody")
+            .field("mass", &Rigidbody::mass)
+            .above(0.0, "kg")
+            .field("drag", &Rigidbody::drag)
+            .atLeast(0.0, "1/s")
+            .field("angularDrag", &Rigidbody::angularDrag)
+            .atLeast(0.0, "1/s")
+            .field("useGravity", &Rigidbody::useGravity)
+            .field("isKinematic", &Rigidbody::isKinematic)
+            .field("freezeRotation", &Rigidbody::freezeRotation)
+            .field("velocity", &Rigidbody::velocity, &Rigidbody::setVelocity)
+            .unit("m/s")
+            .field("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::setAngularVelocity)
+            .unit("rad/s")
+            .build();
     return info;
 }
 

@@ -31,8 +31,9 @@ struct RigidbodySettings {
     bool isKinematic = false;
     /// Locks the body's rotation (it still moves).
     bool freezeRotation = false;
-    /// The velocity the body enters the simulation with, world m/s ("velocity" in scene files).
-    /// While the body is out of the simulation its velocity is kept here; in it, use velocity().
+    /// The velocity the body enters the simulation with, world m/s; while the body is out of
+    /// the simulation its velocity is kept here. Scene files set it as "velocity", through
+    /// setVelocity(); in the simulation, read velocity().
     glm::vec3 initialVelocity{0.0f};
     /// The same for the angular velocity, world radians per second ("angularVelocity").
     glm::vec3 initialAngularVelocity{0.0f};
