@@ -129,6 +129,43 @@ TEST(ComponentLimits, ScenesWithValuesOutsideAComponentsLimitsAreRefusedWithThei
     }
 }
 
+// An instance's overrides meet the same limits; a rule between fields waits until all of the
+// instance's overrides are in, so two overrides that keep it together load.
+TEST(ComponentLimits, AnInstancesOverridesMeetTheLimitsOnceAllAreIn) {
+    struct Case {
+        const char* overrides;
+        std::string expected; // "" = loads
+    };
+    const std::string at = "limits.scene.json: /objects/0/overrides/";
+    const Case cases[] = {
+        {R"({"CharacterController/height": 0.8, "CharacterController/radius": 0.3})", ""},
+        {R"({"CharacterController/height": 0.8})",
+         at + "CharacterController/height: a height of 0.8 m is below twice the radius (0.5 m)"},
+        {R"({"Slider/value": 12})", at + "Slider/value: 12 is outside the slider's range [0, 10]"},
+        {R"({"Slider": {"value": 12}})", at + "Slider/value: 12 is outside the slider's range [0, 10]"},
+        {R"({"Slider/maxValue": 20, "Slider/value": 12})", ""},
+        {R"({"NavAgent/radius": -3})",
+         at + "NavAgent/radius: -3 is out of range: NavAgent.radius takes (0, inf) m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.overrides);
+        core::World world;
+        registerEngineTypes(world);
+        const std::string json = R"({"templates": {"Rig": {"name": "Rig", "components": [
+            {"type": "CharacterController"}, {"type": "NavAgent"},
+            {"type": "Slider", "fields": {"maxValue": 10, "value": 4}}]}},
+            "objects": [{"instance": "template:Rig", "overrides": )" +
+                                 std::string(c.overrides) + "}]}";
+        auto built = scene::buildScene(world, json, "limits.scene.json");
+        if (c.expected.empty()) {
+            EXPECT_TRUE(built.ok()) << built.error();
+            continue;
+        }
+        ASSERT_FALSE(built.ok());
+        EXPECT_EQ(built.error().substr(0, c.expected.size()), c.expected) << "got: " << built.error();
+    }
+}
+
 TEST(ComponentLimits, ASetterGivenAnOutOfRangeValueLogsAndKeepsTheOldOne) {
     core::World world;
     registerEngineTypes(world);
