@@ -12,12 +12,19 @@ const reflect::TypeInfo& Camera::staticType() {
             .field("fieldOfView", &Camera::fieldOfView, &Camera::setFieldOfView)
             .range(1.0, 179.0, "deg")
             .field("nearClipPlane", &Camera::nearClipPlane, &Camera::setNearClipPlane)
-            .range(1e-4, 1e6, "m")
+            .above(0.0, "m")
             .field("farClipPlane", &Camera::farClipPlane, &Camera::setFarClipPlane)
-            .range(1e-3, 1e7, "m")
+            .above(0.0, "m")
             .field("depth", &Camera::depth, &Camera::setDepth)
             .field("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor)
             .range(0.0, 1.0)
+            .check({"nearClipPlane", "farClipPlane"},
+                   [](const Camera& c) -> std::string {
+                       if (c.farClipPlane() > c.nearClipPlane()) return {};
+                       return "farClipPlane " + reflect::formatNumber(c.farClipPlane()) +
+                              " m does not lie beyond nearClipPlane " +
+                              reflect::formatNumber(c.nearClipPlane()) + " m";
+                   })
             .build();
     return info;
 }

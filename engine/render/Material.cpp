@@ -31,7 +31,7 @@ const reflect::TypeInfo& Material::staticType() {
                                  .field("textureOffsets", &Material::textureOffsets)
                                  .field("keywords", &Material::keywords)
                                  .field("emissionColor", &Material::emissionColor)
-                                 .range(0.0, 1e6)
+                                 .atLeast(0.0)
                                  .field("texturePattern", &Material::texturePattern)
                                  .range(0, 3)
                                  .field("textureColor", &Material::textureColor)

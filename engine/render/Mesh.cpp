@@ -15,7 +15,7 @@ const reflect::TypeInfo& Mesh::staticType() {
                                  .field("shape", &Mesh::shape)
                                  .range(0, 5)
                                  .field("size", &Mesh::size)
-                                 .range(0.0, 1e6, "m")
+                                 .atLeast(0.0, "m")
                                  .field("vertices", &Mesh::vertices)
                                  .field("indices", &Mesh::indices)
                                  .field("uvs", &Mesh::uvs)

@@ -25,18 +25,18 @@ std::shared_ptr<Material> MeshRenderer::sharedMaterial(std::size_t index) const 
 void MeshRenderer::setSharedMaterial(std::shared_ptr<Material> material, std::size_t index) {
     if (index >= settings_.materials.size()) settings_.materials.resize(index + 1);
     settings_.materials[index] = std::move(material);
-    if (index < state_->owned.size()) state_->owned[index] = false;
+    if (index < state_.owned.size()) state_.owned[index] = false;
 }
 
 void MeshRenderer::setSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
     settings_.materials = std::move(materials);
-    state_->owned.clear();
+    state_.owned.clear();
 }
 
 std::shared_ptr<Material> MeshRenderer::material(std::size_t index) {
     auto& slots = settings_.materials;
     if (index >= slots.size() || !slots[index]) return nullptr;
-    auto& owned = state_->owned;
+    auto& owned = state_.owned;
     if (owned.size() < slots.size()) owned.resize(slots.size(), false);
     if (!owned[index]) {
         auto own = std::make_shared<Material>(*slots[index]);

@@ -3,7 +3,7 @@
 // while active and enabled. See Material.hpp for the shared-versus-own material rule.
 
 #include "engine/core/Behaviour.hpp"
-#include "engine/core/ResetOnCopy.hpp"
+#include "engine/core/NotCopied.hpp"
 #include "engine/render/Material.hpp"
 
 #include <cstdint>
@@ -18,6 +18,13 @@ struct MeshRendererSettings {
     std::shared_ptr<core::Asset> mesh;
     /// Material per slot.
     std::vector<std::shared_ptr<Material>> materials;
+};
+
+/// A mesh renderer's runtime state: which slots hold its own material copies, its place in the
+/// render scene.
+struct MeshRendererState {
+    std::vector<bool> owned;
+    std::uint32_t slot = UINT32_MAX; // index in the render scene's instances while registered
 };
 
 class MeshRenderer : public core::Behaviour {
@@ -50,21 +57,15 @@ public:
     /// material() read.
     void setMaterial(std::shared_ptr<Material> material) { setSharedMaterial(std::move(material), 0); }
     /// True once slot `index` holds this renderer's own copy.
-    bool ownsMaterial(std::size_t index) const {
-        return index < state_->owned.size() && state_->owned[index];
-    }
+    bool ownsMaterial(std::size_t index) const { return index < state_.owned.size() && state_.owned[index]; }
 
     void onActivate() override;
     void onDeactivate() override;
 
 private:
     friend class RenderScene;
-    struct State {
-        std::vector<bool> owned;
-        std::uint32_t slot = UINT32_MAX; // index in the render scene's instances while registered
-    };
     Settings settings_;
-    core::ResetOnCopy<State> state_;
+    core::NotCopied<MeshRendererState> state_;
 };
 
 } // namespace hm::render

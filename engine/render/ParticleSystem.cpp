@@ -12,22 +12,22 @@ const reflect::TypeInfo& ParticleSystem::staticType() {
     using P = ParticleSystem;
     static const auto info = reflect::TypeBuilder<P>("ParticleSystem")
                                  .field("duration", &P::duration, &P::setDuration)
-                                 .range(1e-3, 1e6, "s")
+                                 .above(0.0, "s")
                                  .field("loop", &P::loop, &P::setLoop)
                                  .field("playOnAwake", &P::playOnAwake, &P::setPlayOnAwake)
                                  .field("emissionEnabled", &P::emissionEnabled, &P::setEmissionEnabled)
                                  .field("emissionRate", &P::emissionRate, &P::setEmissionRate)
-                                 .range(0.0, 1e5, "1/s")
+                                 .atLeast(0.0, "1/s")
                                  .field("startLifetime", &P::startLifetime, &P::setStartLifetime)
-                                 .range(1e-3, 1e4, "s")
+                                 .above(0.0, "s")
                                  .field("startSpeed", &P::startSpeed, &P::setStartSpeed)
-                                 .range(0.0, 1e4, "m/s")
+                                 .atLeast(0.0, "m/s")
                                  .field("startSize", &P::startSize, &P::setStartSize)
-                                 .range(0.0, 1e3, "m")
+                                 .atLeast(0.0, "m")
                                  .field("startColor", &P::startColor, &P::setStartColor)
                                  .range(0.0, 1.0)
                                  .field("gravityModifier", &P::gravityModifier, &P::setGravityModifier)
-                                 .range(-1e3, 1e3)
+                                 .range(-1e3, 1e3, "g")
                                  .field("coneAngle", &P::coneAngle, &P::setConeAngle)
                                  .range(0.0, 180.0, "deg")
                                  .field("maxParticles", &P::maxParticles, &P::setMaxParticles)
@@ -37,7 +37,7 @@ const reflect::TypeInfo& ParticleSystem::staticType() {
                                  .field("shape", &P::shape, &P::setShape)
                                  .range(0, 1)
                                  .field("boxSize", &P::boxSize, &P::setBoxSize)
-                                 .range(0.0, 1e4, "m")
+                                 .atLeast(0.0, "m")
                                  .operation("play", &P::play)
                                  .operation("stop", &P::stop)
                                  .operation("setEmissionEnabled", &P::setEmissionEnabled)
@@ -102,27 +102,27 @@ void ParticleSystem::setBoxSize(const glm::vec3& metres) {
 }
 
 void ParticleSystem::play() {
-    if (state_->playing) return;
-    state_->playing = true;
-    state_->time = 0.0f;
-    state_->cycle = 1;
+    if (state_.playing) return;
+    state_.playing = true;
+    state_.time = 0.0f;
+    state_.cycle = 1;
 }
 
 void ParticleSystem::stop() {
-    state_->playing = false;
-    state_->time = 0.0f;
+    state_.playing = false;
+    state_.time = 0.0f;
 }
 
 std::size_t ParticleSystem::particleCount() const {
-    if (state_->slot == UINT32_MAX || !isLive()) return 0;
+    if (state_.slot == UINT32_MAX || !isLive()) return 0;
     const auto* scene = world().findService<RenderScene>();
     return scene ? scene->particleCount(*this) : 0;
 }
 
 void ParticleSystem::onActivate() {
     // Like an engine's "play on awake": the first activation only, not every re-activation.
-    if (!state_->awoken) {
-        state_->awoken = true;
+    if (!state_.awoken) {
+        state_.awoken = true;
         if (settings_.playOnAwake) play();
     }
     world().service<RenderScene>().add(*this);
@@ -133,17 +133,17 @@ void ParticleSystem::onDeactivate() {
 }
 
 void ParticleSystem::onUpdate() {
-    if (!state_->playing) return;
-    state_->time += world().time().deltaTime;
+    if (!state_.playing) return;
+    state_.time += world().time().deltaTime;
     const float duration = settings_.duration;
-    if (state_->time < duration) return;
+    if (state_.time < duration) return;
     if (settings_.loop && duration > 0.0f) {
-        const float cycles = std::floor(state_->time / duration);
-        state_->time -= cycles * duration;
-        state_->cycle += static_cast<int>(cycles);
+        const float cycles = std::floor(state_.time / duration);
+        state_.time -= cycles * duration;
+        state_.cycle += static_cast<int>(cycles);
     } else {
-        state_->playing = false;
-        state_->time = duration;
+        state_.playing = false;
+        state_.time = duration;
     }
 }
 

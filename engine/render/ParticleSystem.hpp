@@ -11,7 +11,7 @@
 // a moving camera; with Local they move with the emitter as if painted on it.
 
 #include "engine/core/Behaviour.hpp"
-#include "engine/core/ResetOnCopy.hpp"
+#include "engine/core/NotCopied.hpp"
 
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -56,6 +56,15 @@ struct ParticleSystemSettings {
     glm::vec3 boxSize{1.0f};
 };
 
+/// A particle effect's runtime state: its clock and its place in the render scene.
+struct ParticleSystemState {
+    bool playing = false;
+    bool awoken = false;
+    float time = 0.0f;
+    int cycle = 0;
+    std::uint32_t slot = UINT32_MAX; // index in the render scene's emitters while registered
+};
+
 class ParticleSystem : public core::Behaviour {
     HM_COMPONENT(ParticleSystem)
 public:
@@ -98,13 +107,13 @@ public:
     void play();
     /// Stops at once; its particles vanish.
     void stop();
-    bool isPlaying() const { return state_->playing; }
+    bool isPlaying() const { return state_.playing; }
     /// True while playing with emission on.
-    bool isEmitting() const { return state_->playing && settings_.emissionEnabled; }
+    bool isEmitting() const { return state_.playing && settings_.emissionEnabled; }
     /// Seconds into the current cycle. [Range: 0..duration]
-    float time() const { return state_->time; }
+    float time() const { return state_.time; }
     /// Cycles started since the last play() from stopped (1 on the first).
-    int cycle() const { return state_->cycle; }
+    int cycle() const { return state_.cycle; }
     /// Particles alive now (0 while not part of the render scene).
     std::size_t particleCount() const;
 
@@ -114,15 +123,8 @@ public:
 
 private:
     friend class RenderScene;
-    struct State {
-        bool playing = false;
-        bool awoken = false;
-        float time = 0.0f;
-        int cycle = 0;
-        std::uint32_t slot = UINT32_MAX; // index in the render scene's emitters while registered
-    };
     Settings settings_;
-    core::ResetOnCopy<State> state_;
+    core::NotCopied<ParticleSystemState> state_;
 };
 
 } // namespace hm::render

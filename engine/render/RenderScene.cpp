@@ -85,7 +85,7 @@ void RenderScene::remove(RenderSettings& settings) {
 }
 
 void RenderScene::add(MeshRenderer& renderer) {
-    std::uint32_t& slot = renderer.state_->slot;
+    std::uint32_t& slot = renderer.state_.slot;
     if (slot < instances_.size() && instances_[slot].renderer == &renderer) return;
     slot = takeSlot(instances_, freeInstances_);
     instances_[slot] = RenderInstance{};
@@ -93,7 +93,7 @@ void RenderScene::add(MeshRenderer& renderer) {
 }
 
 void RenderScene::remove(MeshRenderer& renderer) {
-    std::uint32_t& slot = renderer.state_->slot;
+    std::uint32_t& slot = renderer.state_.slot;
     if (slot >= instances_.size() || instances_[slot].renderer != &renderer) return;
     instances_[slot] = RenderInstance{};
     freeInstances_.push_back(slot);
@@ -101,7 +101,7 @@ void RenderScene::remove(MeshRenderer& renderer) {
 }
 
 void RenderScene::add(ParticleSystem& system) {
-    std::uint32_t& slot = system.state_->slot;
+    std::uint32_t& slot = system.state_.slot;
     if (slot < emitters_.size() && emitters_[slot].system == &system) return;
     slot = takeSlot(emitters_, freeEmitters_);
     emitters_[slot] = Emitter{};
@@ -109,7 +109,7 @@ void RenderScene::add(ParticleSystem& system) {
 }
 
 void RenderScene::remove(ParticleSystem& system) {
-    std::uint32_t& slot = system.state_->slot;
+    std::uint32_t& slot = system.state_.slot;
     if (slot >= emitters_.size() || emitters_[slot].system != &system) return;
     liveParticles_ -= emitters_[slot].particles.size();
     emitters_[slot] = Emitter{};
@@ -237,7 +237,7 @@ const MaterialParams& RenderScene::materialParams(MaterialHandle h) const {
 // ---- particles -----------------------------------------------------------------------------
 
 std::size_t RenderScene::particleCount(const ParticleSystem& system) const {
-    const std::uint32_t slot = system.state_->slot;
+    const std::uint32_t slot = system.state_.slot;
     return slot < emitters_.size() && emitters_[slot].system == &system ? emitters_[slot].particles.size()
                                                                         : 0;
 }

@@ -9,8 +9,7 @@
 // onUpdate); in step 8 (render) the render scene moves, retires and emits particles with the
 // frame time, after every update, routine and late update, so an emitter is where its object
 // ended up this frame. The window renderer, when there is one, draws after that in the same
-// step: it creates the render scene when it is created, and services run their phases in the
-// order they were created.
+// step (the render scene's place in the services' phase order comes before the window's).
 //
 // Random numbers: particles draw from the render scene's own generator, seeded from the
 // World's seed (World::seed()), never from world.random(): how many particles a frame emits (the
@@ -130,6 +129,7 @@ struct Emitter {
 
 class RenderScene : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kRenderScene;
     explicit RenderScene(core::World& world);
 
     // ---- membership (the components call these on activate and deactivate) ---------------

@@ -13,18 +13,18 @@ const reflect::TypeInfo& RenderSettings::staticType() {
     using R = RenderSettings;
     static const auto info = reflect::TypeBuilder<R>("RenderSettings")
                                  .field("ambientLight", &R::ambientLight, &R::setAmbientLight)
-                                 .range(0.0, 1e6)
+                                 .atLeast(0.0)
                                  .field("fog", &R::fog, &R::setFog)
                                  .field("fogColor", &R::fogColor, &R::setFogColor)
                                  .range(0.0, 1.0)
                                  .field("fogMode", &R::fogMode, &R::setFogMode)
                                  .range(1, 3)
                                  .field("fogDensity", &R::fogDensity, &R::setFogDensity)
-                                 .range(0.0, 1e3, "1/m")
+                                 .atLeast(0.0, "1/m")
                                  .field("fogStartDistance", &R::fogStartDistance, &R::setFogStartDistance)
-                                 .range(0.0, 1e7, "m")
+                                 .atLeast(0.0, "m")
                                  .field("fogEndDistance", &R::fogEndDistance, &R::setFogEndDistance)
-                                 .range(0.0, 1e7, "m")
+                                 .atLeast(0.0, "m")
                                  .build();
     return info;
 }

@@ -23,7 +23,6 @@ glm::u8vec4 Pixels::at(int x, int y) const {
     return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
 }
 
-// The render scene is made first, so its render phase (particles) runs before the drawing.
 WindowRenderer::WindowRenderer(core::World& world) : world_(world), scene_(world.service<RenderScene>()) {}
 
 WindowRenderer::~WindowRenderer() {

@@ -271,18 +271,20 @@ TEST(RenderScene, OutOfRangeValuesAreRefusedWithTheirJsonPath) {
     };
     const Case cases[] = {
         {"Light", R"({"range": -1})",
-         "/objects/0/components/0/fields/range: -1 is out of range: Light.range takes [0, 1000000] m"},
+         "/objects/0/components/0/fields/range: -1 is out of range: Light.range takes [0, inf) m"},
         {"Light", R"({"spotAngle": 0})", "/fields/spotAngle: 0 is out of range"},
         {"Light", R"({"intensity": -0.5})", "/fields/intensity: -0.5 is out of range"},
         {"Light", R"({"type": 3})", "/fields/type: 3 is out of range"},
         {"Light", R"({"color": [1, 1, 2, 1]})", "/fields/color/2: 2 is out of range"},
         {"RenderSettings", R"({"fogDensity": -0.01})",
-         "/fields/fogDensity: -0.01 is out of range: RenderSettings.fogDensity takes [0, 1000] 1/m"},
+         "/fields/fogDensity: -0.01 is out of range: RenderSettings.fogDensity takes [0, inf) 1/m"},
         {"RenderSettings", R"({"fogMode": 0})", "/fields/fogMode: 0 is out of range"},
         {"RenderSettings", R"({"fogEndDistance": -5})", "/fields/fogEndDistance: -5 is out of range"},
         {"Camera", R"({"fieldOfView": 200})",
          "/fields/fieldOfView: 200 is out of range: Camera.fieldOfView takes [1, 179] deg"},
         {"Camera", R"({"nearClipPlane": 0})", "/fields/nearClipPlane: 0 is out of range"},
+        {"Camera", R"({"nearClipPlane": 5, "farClipPlane": 2})",
+         "farClipPlane 2 m does not lie beyond nearClipPlane 5 m"},
         {"ParticleSystem", R"({"maxParticles": -1})", "/fields/maxParticles: -1 is out of range"},
         {"ParticleSystem", R"({"startLifetime": 0})", "/fields/startLifetime: 0 is out of range"},
         {"ParticleSystem", R"({"emissionRate": -3})", "/fields/emissionRate: -3 is out of range"},
@@ -340,9 +342,9 @@ TEST(RenderScene, SettersRefuseOutOfRangeValuesAtRunTimeAndKeepTheOldOne) {
     EXPECT_EQ(cam.fieldOfView(), 60.0f);
     const auto lines = world.log().texts();
     ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[0], "Light.range on 'Lamp': -1 is out of range [0, 1000000] m; kept the old value");
+    EXPECT_EQ(lines[0], "Light.range on 'Lamp': -1 is out of range [0, inf) m; kept the old value");
     EXPECT_EQ(lines[2],
-              "RenderSettings.fogDensity on 'Lamp': -0.2 is out of range [0, 1000] 1/m; kept the old value");
+              "RenderSettings.fogDensity on 'Lamp': -0.2 is out of range [0, inf) 1/m; kept the old value");
 }
 
 // ---- meshes --------------------------------------------------------------------------------
