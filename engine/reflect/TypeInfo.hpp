@@ -61,6 +61,7 @@ struct FieldAccess {
     std::function<bool(void* field, core::Component*)> setComponent;
     // Kind::Asset: set returns false when the asset is not of the field's type.
     std::function<bool(void* field, std::shared_ptr<core::Asset>)> setAsset;
+    std::function<const core::Asset*(const void* field)> getAsset;
     // Kind::List
     std::shared_ptr<const FieldAccess> element;
     std::function<std::size_t(const void* field)> size;
