@@ -16,6 +16,7 @@
 // The description is built once and never changes, so it is safe to share between worlds.
 
 #include <cassert>
+#include <charconv>
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
@@ -128,11 +129,12 @@ struct TypeInfo {
 
 inline std::string FieldInfo::describeRange() const {
     if (!range) return {};
+    // The shortest text that reads back as the same number: 0.001 stays "0.001", and a limit
+    // of 1e-7 is not shown as 0.
     auto num = [](double v) {
-        std::string t = std::to_string(v);
-        t.erase(t.find_last_not_of('0') + 1);
-        if (!t.empty() && t.back() == '.') t.pop_back();
-        return t;
+        char buf[32];
+        const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        return std::string(buf, end);
     };
     return "[" + num(range->min) + ", " + num(range->max) + "]" + (unit.empty() ? "" : " " + unit);
 }
