@@ -84,6 +84,31 @@ std::string parseFailure(const std::string& label, const json::exception& e) {
     return label + ": not valid JSON: " + what;
 }
 
+// json's own == recurses once per level of nesting, and two hostile declarations can nest a
+// million levels deep: this compares with a stack of its own. Numbers compare as json's do.
+bool sameJson(const json& a, const json& b) {
+    std::vector<std::pair<const json*, const json*>> pending{{&a, &b}};
+    while (!pending.empty()) {
+        const auto [x, y] = pending.back();
+        pending.pop_back();
+        if (x->is_structured() || y->is_structured()) {
+            if (x->type() != y->type() || x->size() != y->size()) return false;
+            if (x->is_array()) {
+                for (std::size_t i = 0; i < x->size(); ++i)
+                    pending.emplace_back(&(*x)[i], &(*y)[i]);
+            } else {
+                for (auto it = x->begin(), jt = y->begin(); it != x->end(); ++it, ++jt) {
+                    if (it.key() != jt.key()) return false;
+                    pending.emplace_back(&it.value(), &jt.value());
+                }
+            }
+        } else if (*x != *y) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The file's integer, when it is one within a 64-bit integer.
 std::optional<std::int64_t> wholeNumber(const json& v) {
     if (v.is_number_unsigned()) {
@@ -258,7 +283,7 @@ private:
     bool alreadyDeclared(const std::string& key, const json& declaration, const std::string& path) {
         auto it = declared_.find(key);
         if (it == declared_.end()) return false;
-        if (*it->second.declaration != declaration)
+        if (!sameJson(*it->second.declaration, declaration))
             fail(path, "'" + key + "' is declared differently in " + it->second.file);
         return true;
     }

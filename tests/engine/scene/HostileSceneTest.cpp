@@ -168,6 +168,14 @@ TEST(HostileScenes, EachFailsWithAClearErrorAndTheWorldKeepsRunning) {
          [] { return R"({"objects": [{"junk": )" + repeat("[", 20000) + repeat("]", 20000) + "}]}"; },
          {},
          at + "/objects/0/junk: unknown key 'junk'"},
+        {"one declaration in the scene and a prefab, 300,000 arrays deep",
+         [] {
+             return R"({"templates": {"A": {"instance": "prefab:P"}, "Z": {"junk": )" + repeat("[", 300000) +
+                    repeat("]", 300000) + "}}}";
+         },
+         {{"P", R"({"templates": {"Z": {"junk": )" + repeat("[", 300000) + repeat("]", 300000) +
+                    R"(}}, "object": {}})"}},
+         at + "/templates/Z/junk: unknown key 'junk'"},
         {"9 MB of text",
          [] { return R"({"scene": ")" + std::string(9u << 20, 'x') + "\"}"; },
          {},
