@@ -152,6 +152,8 @@ TEST(Reflect, RangesHoldBothEndsAndReadAsAPersonWritesThem) {
         {Range{1e-7, 1}, "", "[1e-07, 1]"},
         {Range{2700, 3500}, "", "[2700, 3500]"},
         {Range{0.1, 0.3}, "", "[0.1, 0.3]"},
+        {Range{0, kNoLimit, true}, "kg", "(0, inf) kg"},
+        {Range{0, kNoLimit}, "", "[0, inf)"},
         {std::nullopt, "m", ""},
     };
     for (const Case& c : cases) {
