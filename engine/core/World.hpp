@@ -43,6 +43,14 @@ public:
     struct Settings {
         std::uint64_t seed = 1;
         float fixedDeltaTime = 0.02f;
+        /// Spawns are refused (logged once) while the World holds this many objects: content that
+        /// spawns without end (a template that spawns itself) must not exhaust the device. The
+        /// shipped levels hold under a thousand.
+        std::size_t maxObjects = 250'000;
+        /// Objects spawns may make in one frame (a spawned tree counts all its objects); past it
+        /// the frame's further spawns are refused (logged once). The busiest shipped frame makes
+        /// a handful; a benchmark's setup frame of 1,000 zombies makes 17,000.
+        std::size_t maxSpawnedObjectsPerFrame = 50'000;
     };
     World();
     explicit World(Settings settings);
@@ -61,7 +69,7 @@ public:
     Random& random() { return random_; }
     /// The seed the World was made with: services that need a random stream of their own (so
     /// they never shift gameplay's) derive it from this.
-    std::uint64_t seed() const { return seed_; }
+    std::uint64_t seed() const { return settings_.seed; }
     Log& log() { return log_; }
     reflect::Registry& types() { return types_; }
     const reflect::Registry& types() const { return types_; }
@@ -112,12 +120,15 @@ public:
     void destroy(Component& component);
     /// A live copy of `original` (an object or a template root) at a world pose, under
     /// `parent` or at the root of the active scene. References inside the copied tree point at
-    /// the copies.
-    SceneObject& spawn(const SceneObject& original, const glm::vec3& position, const glm::quat& rotation,
+    /// the copies. Null when the World's object budget refuses it (see Settings), or when the
+    /// template is empty (its bundle was unloaded).
+    SceneObject* spawn(const SceneObject& original, const glm::vec3& position, const glm::quat& rotation,
                        SceneObject* parent = nullptr);
-    SceneObject& spawn(const SceneObject& original);
-    SceneObject& spawn(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
+    SceneObject* spawn(const SceneObject& original);
+    SceneObject* spawn(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
                        SceneObject* parent = nullptr);
+    /// Objects in the open scenes and the persistent scene, counted now (it walks them all).
+    std::size_t countObjects() const;
 
     // ---- lookups (active objects only, all open scenes and the persistent scene) -----------
     /// The first active object with this name, or with this path ("HQ/Menu").
@@ -171,9 +182,10 @@ private:
     // component destroy, scene close): see the definition.
     void tearDown(std::span<Behaviour* const> behaviours);
     void remapReferences(SceneObject& copyRoot, const SceneObject& originalRoot);
+    bool admitSpawn(const SceneObject& original);
 
+    Settings settings_;
     Time time_;
-    std::uint64_t seed_;
     Random random_;
     Log log_;
     reflect::Registry types_;
@@ -221,6 +233,16 @@ private:
     std::vector<PendingLoad> asyncLoads_;
     std::vector<std::string> unloadQueue_;
     double physicsAccumulator_ = 0.0;
+
+    // The object budget. The count is exact when taken and grows by every spawn and opened
+    // scene since (destroys are not subtracted); it is taken again, at most once a frame, when
+    // it would pass the budget.
+    std::size_t objectEstimate_ = 0;
+    std::uint64_t countedAtFrame_ = ~std::uint64_t{0};
+    std::uint64_t spawnFrame_ = 0;
+    std::size_t spawnedThisFrame_ = 0;
+    bool loggedObjectBudget_ = false;
+    bool loggedSpawnBudget_ = false;
 };
 
 } // namespace hm::core

@@ -82,12 +82,13 @@ TEST(RenderSceneMembership, ComponentsAreInWhileActiveAndEnabled) {
         EXPECT_EQ(c.members(f.rs()), 1u) << c.name << ": back once active again";
 
         // A spawned copy is in on its own: it takes the original's settings, not its place.
-        auto& copy = f.world.spawn(obj);
+        core::SceneObject* copy = f.world.spawn(obj);
+        ASSERT_NE(copy, nullptr);
         EXPECT_EQ(c.members(f.rs()), 2u) << c.name;
         f.world.destroy(obj);
         f.world.step(kDt);
         EXPECT_EQ(c.members(f.rs()), 1u) << c.name << ": a destroyed component leaves";
-        f.world.destroy(copy);
+        f.world.destroy(*copy);
         f.world.step(kDt);
         EXPECT_EQ(c.members(f.rs()), 0u) << c.name;
     }
