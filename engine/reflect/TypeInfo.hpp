@@ -296,7 +296,7 @@ public:
         return *this;
     }
 
-    /// A member of a settings struct the type keeps (`&Light::settings_`, `&LightSettings::range`),
+    /// A member of a settings struct the type keeps (`&MeshRenderer::settings_`, `&Settings::mesh`),
     /// written in place like a plain member: for what a setter cannot take (asset references,
     /// lists), while the type's scalars go through their setters.
     template <class S, class M, class Owner>
