@@ -45,6 +45,7 @@ void DownloadAddressableDependiences::onStart() {
     auto& settings = world().service<ContentSettings>();
     PROD_URL = settings.productionUrl;
     DEV_URL = settings.developmentUrl;
+    if (settings.useDevelopmentServer) isDev = true;
     auto& prefs = world().service<prefs::Prefs>();
     const std::string& version = world().service<app::Application>().version();
 
