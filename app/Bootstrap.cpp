@@ -208,7 +208,7 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
     if (!options.ads.empty())
         if (auto configured = ads::configureSimulatedNetwork(world.service<ads::AdsClient>(), options.ads);
             !configured)
-            return core::fail("--ads: " + configured.error());
+            return core::fail(configured.error());
 
     if (options.window || !options.screenshots.empty()) {
         chooseVideoDriver();
@@ -237,7 +237,7 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
     connectScriptToXr(world);
     if (!options.inputScript.empty()) {
         auto text = scene::readTextFile(options.inputScript);
-        if (!text) return core::fail(text.error());
+        if (!text) return core::fail("--input: " + text.error());
         auto script = input::InputScript::parse(*text);
         if (!script) return core::fail(options.inputScript + ": " + script.error());
         world.service<input::Input>().playScript(std::move(script).value());

@@ -68,7 +68,7 @@ std::optional<std::string> missingValue(const CLI::App& cli, int argc, char** ar
         if (word.size() < 3 || word.substr(0, 2) != "--" || word.find('=') != std::string_view::npos)
             continue;
         const CLI::Option* o = cli.get_option_no_throw(std::string(word));
-        if (!o || o->get_type_size_min() == 0) continue;
+        if (!o || o->get_items_expected_min() == 0) continue; // a flag
         const std::string name(word);
         const std::string wants =
             o->get_type_name().empty() ? "a value" : "a value (" + o->get_type_name() + ")";
@@ -151,6 +151,7 @@ std::optional<std::string> check(RunOptions& opt, const Numbers& n) {
 
 Command parseCommandLine(int argc, char** argv) {
     CLI::App cli{"Hollowmere: a first-person VR action game for phones, played here in a window or headless"};
+    cli.name("hollowmere");
     cli.set_version_flag("--version", std::string(HM_VERSION_STRING));
     const std::string footer =
         std::string("\n") + std::string(kControls) +
@@ -168,6 +169,9 @@ Command parseCommandLine(int argc, char** argv) {
         mistake(*missing);
         return Exit{2};
     }
+    // Words nobody takes are reported here, in words, rather than by the parser.
+    cli.allow_extras();
+    run->allow_extras();
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -178,6 +182,16 @@ Command parseCommandLine(int argc, char** argv) {
         return Exit{cli.exit(e)};
     } catch (const CLI::ParseError& e) {
         mistake(parserMessage(e) + " (hollowmere --help lists the options)");
+        return Exit{2};
+    }
+    auto extras = cli.remaining();
+    const auto more = run->remaining();
+    extras.insert(extras.end(), more.begin(), more.end());
+    if (!extras.empty()) {
+        const std::string& w = extras.front();
+        mistake(w.rfind("-", 0) == 0
+                    ? "there is no option '" + w.substr(0, w.find('=')) + "' (hollowmere --help lists them)"
+                    : "'" + w + "' is not an option or a command (hollowmere --help lists them)");
         return Exit{2};
     }
     if (auto wrong = check(opt, numbers)) {

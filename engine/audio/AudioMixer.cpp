@@ -181,19 +181,23 @@ VoiceParams AudioMixer::paramsOf(const AudioSource& s) const {
 
 void AudioMixer::sound(AudioSource& source, AudioEventKind kind, const AudioClip* clip, float volumeScale) {
     SourceVoices& v = voicesOf(source);
+    // The frame's sound is mixed at its end, from the last frame's time to this one's; a sound
+    // started now begins at this frame's time, as the event says, so it waits out the block.
+    const std::uint64_t now = framesAt(world_.time().time);
+    const std::uint64_t delay = now > framesMixed_ ? now - framesMixed_ : 0;
     switch (kind) {
     case AudioEventKind::Play: {
         if (v.clip) voices_.stop(v.clip);
         v.clip = 0;
         if (auto samples = clip ? samplesFor(*clip) : nullptr)
-            v.clip = voices_.start(std::move(samples), source.loop, paramsOf(source));
+            v.clip = voices_.start(std::move(samples), source.loop, paramsOf(source), delay);
         break;
     }
     case AudioEventKind::OneShot:
         if (auto samples = clip ? samplesFor(*clip) : nullptr) {
             VoiceParams p = paramsOf(source);
             p.volume *= volumeScale;
-            v.oneShots.push_back({voices_.start(std::move(samples), false, p), volumeScale});
+            v.oneShots.push_back({voices_.start(std::move(samples), false, p, delay), volumeScale});
         }
         break;
     case AudioEventKind::Pause:

@@ -102,6 +102,11 @@ public:
     // ---- sound -------------------------------------------------------------------------
     /// Searched in order for "<clip name>.wav".
     void addSoundFolder(std::filesystem::path folder) { folders_.push_back(std::move(folder)); }
+    /// The clip named `name` plays these samples (made in code), whatever the sound folders
+    /// hold; null makes it silent.
+    void setSamples(const std::string& name, std::shared_ptr<const ClipSamples> samples) {
+        loaded_[name] = std::move(samples);
+    }
     /// Mixes into `sink` from the end of this frame on.
     void addSink(std::shared_ptr<AudioSink> sink);
     bool rendering() const { return !sinks_.empty(); }

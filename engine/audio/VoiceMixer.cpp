@@ -55,9 +55,10 @@ std::pair<float, float> VoiceMixer::gains(const VoiceParams& p, const Listener& 
 }
 
 VoiceMixer::VoiceId VoiceMixer::start(std::shared_ptr<const ClipSamples> clip, bool loop,
-                                      const VoiceParams& params) {
+                                      const VoiceParams& params, std::uint64_t delay) {
     Voice v;
     v.id = next_++;
+    v.delay = delay;
     v.clip = std::move(clip);
     v.loop = loop;
     v.params = params;
@@ -104,7 +105,8 @@ bool VoiceMixer::mix(Voice& v, std::span<float> out) const {
         v.fresh = false;
     }
     const float pitch = finiteOr(v.params.pitch, 0.0f);
-    if (v.paused || pitch <= 0.0f) {
+    if (v.delay >= frames || v.paused || pitch <= 0.0f) {
+        v.delay -= std::min<std::uint64_t>(v.delay, frames);
         v.gainL = targetL;
         v.gainR = targetR;
         return true;
@@ -117,7 +119,9 @@ bool VoiceMixer::mix(Voice& v, std::span<float> out) const {
     float gL = v.gainL, gR = v.gainR;
     const double end = static_cast<double>(clipFrames);
     bool alive = true;
-    for (std::size_t i = 0; i < frames; ++i) {
+    const auto first = static_cast<std::size_t>(v.delay);
+    v.delay = 0;
+    for (std::size_t i = first; i < frames; ++i) {
         if (v.position >= end) {
             if (!v.loop) {
                 alive = false;
@@ -152,7 +156,7 @@ void VoiceMixer::render(std::span<float> out) {
     std::fill(out.begin(), out.end(), 0.0f);
     std::erase_if(voices_, [&](Voice& v) { return !mix(v, out); });
     for (float& s : out)
-        s = limit(s);
+        s = limit(s * kMasterGain);
 }
 
 } // namespace hm::audio

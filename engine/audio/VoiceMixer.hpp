@@ -12,7 +12,8 @@
 //   at full level in both ears). spatialBlend mixes flat (gain 1, centred) and positional.
 // - Gains move linearly across a block from their last value, so a sound that starts, moves or
 //   changes volume never clicks. Stereo clips keep their channels (panning weighs them).
-// The sum passes a soft limiter: many voices at once saturate smoothly instead of wrapping.
+// The sum is scaled by kMasterGain and passes a soft limiter: many voices at once saturate
+// smoothly instead of wrapping.
 
 #include "engine/audio/ClipSamples.hpp"
 
@@ -50,12 +51,17 @@ struct Listener {
 class VoiceMixer {
 public:
     using VoiceId = std::uint64_t;
+    /// Headroom for the sum: a clip at full volume plays at half scale, so a few at once still
+    /// fit below the limiter's knee.
+    static constexpr float kMasterGain = 0.5f;
 
     /// Output frames per second. [Limit: >= 1]
     explicit VoiceMixer(int rate) : rate_(rate) {}
 
-    /// Starts a voice at the clip's first frame; returns its id (never 0).
-    VoiceId start(std::shared_ptr<const ClipSamples> clip, bool loop, const VoiceParams& params);
+    /// Starts a voice at the clip's first frame, `delay` output frames into the next render;
+    /// returns its id (never 0).
+    VoiceId start(std::shared_ptr<const ClipSamples> clip, bool loop, const VoiceParams& params,
+                  std::uint64_t delay = 0);
     void setParams(VoiceId id, const VoiceParams& params);
     /// A paused voice keeps its place and makes no sound.
     void setPaused(VoiceId id, bool paused);
@@ -79,7 +85,8 @@ private:
         double position = 0.0; // in clip frames
         bool loop = false;
         bool paused = false;
-        bool fresh = true; // no block rendered yet: start at the target gains
+        bool fresh = true;       // no block rendered yet: start at the target gains
+        std::uint64_t delay = 0; // output frames of silence before the first frame
         VoiceParams params;
         float gainL = 0.0f, gainR = 0.0f;
     };

@@ -103,7 +103,7 @@ TEST(Voices, PlayToTheirEndLoopWrapAndPitchChangesTheRate) {
         for (std::size_t i = 0; i < 150; ++i) {
             if (out[2 * i] == 0.0f) continue;
             ++sounding;
-            EXPECT_NEAR(out[2 * i], 0.25f, 1e-6f) << "frame " << i;
+            EXPECT_NEAR(out[2 * i], 0.25f * VoiceMixer::kMasterGain, 1e-6f) << "frame " << i;
             EXPECT_EQ(out[2 * i], out[2 * i + 1]);
         }
         EXPECT_EQ(sounding, c.soundingFrames);
@@ -123,7 +123,7 @@ TEST(Voices, PausedVoicesKeepTheirPlaceAndGainChangesRampWithoutAJump) {
     VoiceParams p;
     const auto id = m.start(clip, false, p);
     auto out = renderFrames(m, 10);
-    EXPECT_FLOAT_EQ(out[2 * 9], ramp[9]);
+    EXPECT_FLOAT_EQ(out[2 * 9], ramp[9] * VoiceMixer::kMasterGain);
     m.setPaused(id, true);
     out = renderFrames(m, 10);
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0f; }));
@@ -131,7 +131,8 @@ TEST(Voices, PausedVoicesKeepTheirPlaceAndGainChangesRampWithoutAJump) {
     p.volume = 0.0f;
     m.setParams(id, p);
     out = renderFrames(m, 10);
-    EXPECT_GT(out[0], 0.8f * ramp[10]) << "resumes at frame 10, still near the old gain";
+    EXPECT_GT(out[0], 0.8f * ramp[10] * VoiceMixer::kMasterGain)
+        << "resumes at frame 10, still near the old gain";
     EXPECT_NEAR(out[2 * 9], 0.0f, 1e-6f) << "at the new gain by the end of the block";
 }
 
@@ -301,7 +302,8 @@ TEST_F(MixerInWorld, TheSinkGetsEachFramesGameTimeOfSoundFromTheMomentItPlays) {
     ASSERT_EQ(sink->blocks.size(), 6u);
     EXPECT_EQ(sink->samples.size() / 2, frameAt(6 * kDt)) << "round(time x rate) frames, no drift";
     EXPECT_EQ(sink->peak(0, frameAt(3 * kDt), 0), 0.0f) << "quiet before the first sound";
-    EXPECT_NEAR(sink->peak(frameAt(3 * kDt), frameAt(3 * kDt) + 100, 0), 0.5f, 1e-5f);
+    EXPECT_NEAR(sink->peak(frameAt(3 * kDt), frameAt(3 * kDt) + 100, 0), 0.5f * VoiceMixer::kMasterGain,
+                1e-5f);
     EXPECT_EQ(sink->peak(frameAt(3 * kDt) + 2000, frameAt(6 * kDt), 0), 0.0f)
         << "the clip's 2000 frames, then quiet";
 
@@ -311,7 +313,7 @@ TEST_F(MixerInWorld, TheSinkGetsEachFramesGameTimeOfSoundFromTheMomentItPlays) {
     s.playOneShot(clip("Click", constant(0.25f, 100)), 2.0f);
     world.step(kDt);
     const std::size_t from = frameAt(6 * kDt);
-    EXPECT_NEAR(sink->peak(from, from + 100, 1), 0.5f, 1e-5f);
+    EXPECT_NEAR(sink->peak(from, from + 100, 1), 0.5f * VoiceMixer::kMasterGain, 1e-5f);
     EXPECT_EQ(sink->peak(from + 100, frameAt(7 * kDt), 1), 0.0f);
 }
 
@@ -323,11 +325,11 @@ TEST_F(MixerInWorld, APositionalSourceIsHeardFromTheSideItIsOnAndOneShotsOutlive
     right.playOneShot(clip("Groan", constant(0.5f, 4000)));
     world.step(kDt);
     EXPECT_LT(sink->peak(0, frameAt(kDt), 0), 1e-6f) << "nothing in the left ear";
-    EXPECT_NEAR(sink->peak(0, frameAt(kDt), 1), 0.5f / 3.0f, 1e-4f);
+    EXPECT_NEAR(sink->peak(0, frameAt(kDt), 1), 0.5f / 3.0f * VoiceMixer::kMasterGain, 1e-4f);
 
     world.destroy(right.object());
     world.run(2, kDt);
-    EXPECT_GT(sink->peak(frameAt(2 * kDt), frameAt(3 * kDt), 1), 0.1f) << "rings out where it was";
+    EXPECT_GT(sink->peak(frameAt(2 * kDt), frameAt(3 * kDt), 1), 0.05f) << "rings out where it was";
     EXPECT_EQ(mixer->voiceCount(), 1u);
 }
 

@@ -361,7 +361,7 @@ struct FaultCase {
     bool midDownload; // breakIt runs once the download has started
     std::function<void(StartFlow&)> mend;
     const char* logPrefix;
-    const char* info2Prefix;
+    const char* onScreen;
     const char* errorHas;
 };
 
@@ -402,7 +402,10 @@ TEST_P(StartFlowFault, SaysWhatWentWrongKeepsTheCacheCleanAndTriesAgain) {
     ASSERT_NE(line, log.end());
     EXPECT_NE(line->find(c.errorHas), std::string::npos) << *line;
     const std::string error = line->substr(std::string_view(c.logPrefix).size());
-    EXPECT_EQ(run.text("Info2"), c.info2Prefix + error);
+    // The screen says it in words; the details are for the log.
+    EXPECT_EQ(run.text("Info2"), c.onScreen);
+    EXPECT_EQ(run.text("Info2").find(error), std::string::npos);
+    EXPECT_EQ(run.text("Info2").find("://"), std::string::npos);
     EXPECT_EQ(countLines(log, "Dependiences downloades"), 0);
     EXPECT_EQ(countLines(log, "REMOVE FIRST RUN"), 0);
     EXPECT_FALSE(run.prefs().hasKey("FirstRunPref"));
@@ -452,13 +455,15 @@ INSTANTIATE_TEST_SUITE_P(
                                     auto& self = static_cast<StartFlowFault&>(f);
                                     self.serveAgain(self.port);
                                 },
-                                "Dependiences download failed: ", "Download failed: ", "level1.bundle"},
+                                "Dependiences download failed: ",
+                                "The download did not finish. Trying again in 5 seconds.", "level1.bundle"},
                       FaultCase{"BundleMissing404",
                                 [](StartFlow& f, bootstrap::RunOptions&) {
                                     fs::remove(f.served().out() / "level1.bundle");
                                 },
                                 false, [](StartFlow& f) { f.served().build(); },
-                                "Dependiences download failed: ", "Download failed: ", "404"},
+                                "Dependiences download failed: ",
+                                "The download did not finish. Trying again in 5 seconds.", "404"},
                       FaultCase{"UnreachableHost",
                                 [](StartFlow& f, bootstrap::RunOptions& o) {
                                     auto& self = static_cast<StartFlowFault&>(f);
@@ -471,13 +476,15 @@ INSTANTIATE_TEST_SUITE_P(
                                     auto& self = static_cast<StartFlowFault&>(f);
                                     self.serveAgain(self.port);
                                 },
-                                "Content size check failed: ", "Content could not be checked: ", "catalogue"},
+                                "Content size check failed: ",
+                                "Can't reach the content server. Trying again in 5 seconds.", "catalogue"},
                       FaultCase{"HashMismatch",
                                 [](StartFlow& f, bootstrap::RunOptions&) {
                                     flipByte(f.served().out() / "level1.bundle");
                                 },
                                 false, [](StartFlow& f) { f.served().build(); },
-                                "Dependiences download failed: ", "Download failed: ", "SHA-256 mismatch"}),
+                                "Dependiences download failed: ",
+                                "The download did not finish. Trying again in 5 seconds.", "SHA-256 mismatch"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 } // namespace
