@@ -213,6 +213,8 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
     if (options.window || !options.screenshots.empty()) {
         chooseVideoDriver();
         render::WindowOptions wo;
+        wo.width = options.windowWidth;
+        wo.height = options.windowHeight;
         wo.hidden = !options.window; // screenshots alone need no visible window
         wo.vsync = options.window;
         if (auto opened = render::enableWindow(world, wo); !opened) return core::fail(opened.error());

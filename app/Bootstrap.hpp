@@ -45,6 +45,9 @@ struct RunOptions {
     bool window = false;
     /// A window run without the sound device.
     bool mute = false;
+    /// Size of the window (and of screenshots), pixels.
+    int windowWidth = 1280;
+    int windowHeight = 720;
     /// Writes the run's sound to this WAV file, mixed by game time (the same run gives the same
     /// file).
     std::string audioOut;
@@ -75,7 +78,8 @@ private:
     Game() = default;
     int runHeadless();
     int runWindowed();
-    /// After the last frame: the sound file put in place, the summary line printed.
+    /// After the last frame: the sound file put in place, the summary line printed (unless the
+    /// log itself goes to standard output).
     int finish();
     RunOptions options_;
     std::unique_ptr<core::World> world_;

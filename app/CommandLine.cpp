@@ -18,7 +18,7 @@ namespace {
 // The numbers come in as text and are read here, so a mistake gets a message in words rather
 // than the parser's.
 struct Numbers {
-    std::string frames, seconds, dt, seed;
+    std::string frames, seconds, dt, seed, windowSize;
 };
 
 void addRunOptions(CLI::App& a, RunOptions& opt, Numbers& n) {
@@ -34,6 +34,8 @@ void addRunOptions(CLI::App& a, RunOptions& opt, Numbers& n) {
     a.add_flag("--headless", opt.headless, "run without a window (the default)");
     a.add_flag("--window", opt.window, "play in a window (SDL2 + OpenGL) with sound, until it is closed");
     a.add_flag("--mute", opt.mute, "a window run without the sound device");
+    a.add_option("--window-size", n.windowSize, "size of the window and of screenshots (default 1280x720)")
+        ->type_name("WxH");
     a.add_option("--frames", n.frames, "frames to run (default: 600 headless, a window until closed)")
         ->type_name("N");
     a.add_option("--seconds", n.seconds, "seconds of game time to run (instead of --frames)")->type_name("S");
@@ -121,6 +123,15 @@ std::optional<std::string> check(RunOptions& opt, const Numbers& n) {
         const auto v = readNumber<std::uint64_t>(n.seed);
         if (!v) return "--seed: '" + n.seed + "' is not a whole number, 0 or more";
         opt.seed = *v;
+    }
+    if (!n.windowSize.empty()) {
+        const auto x = n.windowSize.find('x');
+        const auto w = x == std::string::npos ? std::nullopt : readNumber<int>(n.windowSize.substr(0, x));
+        const auto h = x == std::string::npos ? std::nullopt : readNumber<int>(n.windowSize.substr(x + 1));
+        if (!w || !h || *w < 64 || *h < 64 || *w > 8192 || *h > 8192)
+            return "--window-size: '" + n.windowSize + "' is not WIDTHxHEIGHT in pixels (like 1280x720)";
+        opt.windowWidth = *w;
+        opt.windowHeight = *h;
     }
     if (opt.frames && opt.seconds) return "--frames and --seconds both say how long to run: give one";
     if (opt.headless && opt.window) return "--headless and --window: give one";

@@ -114,8 +114,8 @@ int Game::finish() {
             code = 1;
         }
     }
-    if (options_.logPath.empty()) {
-        // Without a log a run would say nothing at all: say where it got to.
+    if (options_.logPath != "-") {
+        // Without the log on the terminal a run would say nothing at all: say where it got to.
         const core::Scene* scene = world_->activeScene();
         const auto count = [](int n, const char* what) {
             return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
@@ -124,7 +124,9 @@ int Game::finish() {
                     scene ? scene->name().c_str() : "no scene open",
                     static_cast<unsigned long long>(world_->time().frameCount), world_->time().time,
                     count(warnings_, "warning").c_str(), count(errors_, "error").c_str(),
-                    warnings_ + errors_ > 0 ? " (--log - shows them)" : "");
+                    warnings_ + errors_ > 0
+                        ? (options_.logPath.empty() ? " (--log - shows them)" : " (see the log)")
+                        : "");
         std::fflush(stdout);
     }
     return code;

@@ -217,7 +217,10 @@ TEST_P(StartFlowSizeLine, ShowsWholeMegabytesAndStillDownloads) {
 
 INSTANTIATE_TEST_SUITE_P(Bytes, StartFlowSizeLine,
                          ::testing::Values(SizeCase{1'000'000, "1"}, SizeCase{500'000, "0"},
-                                           SizeCase{1'999'999, "1"}));
+                                           SizeCase{1'999'999, "1"}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.missing) + "BytesMissing";
+                         });
 
 TEST_F(StartFlow, TheBarAndTheTextsFollowTheDownload) {
     content.pad("Level1", 1'500'000);
@@ -445,46 +448,41 @@ void flipByte(const fs::path& file) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, StartFlowFault,
-    ::testing::Values(FaultCase{"ServerKilledMidDownload",
-                                [](StartFlow& f, bootstrap::RunOptions&) {
-                                    auto& self = static_cast<StartFlowFault&>(f);
-                                    self.breakServer(self.port);
-                                },
-                                true,
-                                [](StartFlow& f) {
-                                    auto& self = static_cast<StartFlowFault&>(f);
-                                    self.serveAgain(self.port);
-                                },
-                                "Dependiences download failed: ",
-                                "The download did not finish. Trying again in 5 seconds.", "level1.bundle"},
-                      FaultCase{"BundleMissing404",
-                                [](StartFlow& f, bootstrap::RunOptions&) {
-                                    fs::remove(f.served().out() / "level1.bundle");
-                                },
-                                false, [](StartFlow& f) { f.served().build(); },
-                                "Dependiences download failed: ",
-                                "The download did not finish. Trying again in 5 seconds.", "404"},
-                      FaultCase{"UnreachableHost",
-                                [](StartFlow& f, bootstrap::RunOptions& o) {
-                                    auto& self = static_cast<StartFlowFault&>(f);
-                                    self.breakServer(self.port);
-                                    o.content =
-                                        "http://127.0.0.1:" + std::to_string(self.port) + kContentPath;
-                                },
-                                false,
-                                [](StartFlow& f) {
-                                    auto& self = static_cast<StartFlowFault&>(f);
-                                    self.serveAgain(self.port);
-                                },
-                                "Content size check failed: ",
-                                "Can't reach the content server. Trying again in 5 seconds.", "catalogue"},
-                      FaultCase{"HashMismatch",
-                                [](StartFlow& f, bootstrap::RunOptions&) {
-                                    flipByte(f.served().out() / "level1.bundle");
-                                },
-                                false, [](StartFlow& f) { f.served().build(); },
-                                "Dependiences download failed: ",
-                                "The download did not finish. Trying again in 5 seconds.", "SHA-256 mismatch"}),
+    ::testing::Values(
+        FaultCase{"ServerKilledMidDownload",
+                  [](StartFlow& f, bootstrap::RunOptions&) {
+                      auto& self = static_cast<StartFlowFault&>(f);
+                      self.breakServer(self.port);
+                  },
+                  true,
+                  [](StartFlow& f) {
+                      auto& self = static_cast<StartFlowFault&>(f);
+                      self.serveAgain(self.port);
+                  },
+                  "Dependiences download failed: ", "The download did not finish. Trying again in 5 seconds.",
+                  "level1.bundle"},
+        FaultCase{
+            "BundleMissing404",
+            [](StartFlow& f, bootstrap::RunOptions&) { fs::remove(f.served().out() / "level1.bundle"); },
+            false, [](StartFlow& f) { f.served().build(); }, "Dependiences download failed: ",
+            "The download did not finish. Trying again in 5 seconds.", "404"},
+        FaultCase{"UnreachableHost",
+                  [](StartFlow& f, bootstrap::RunOptions& o) {
+                      auto& self = static_cast<StartFlowFault&>(f);
+                      self.breakServer(self.port);
+                      o.content = "http://127.0.0.1:" + std::to_string(self.port) + kContentPath;
+                  },
+                  false,
+                  [](StartFlow& f) {
+                      auto& self = static_cast<StartFlowFault&>(f);
+                      self.serveAgain(self.port);
+                  },
+                  "Content size check failed: ", "Can't reach the content server. Trying again in 5 seconds.",
+                  "catalogue"},
+        FaultCase{"HashMismatch",
+                  [](StartFlow& f, bootstrap::RunOptions&) { flipByte(f.served().out() / "level1.bundle"); },
+                  false, [](StartFlow& f) { f.served().build(); }, "Dependiences download failed: ",
+                  "The download did not finish. Trying again in 5 seconds.", "SHA-256 mismatch"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 } // namespace
