@@ -3,6 +3,10 @@
 #include "engine/audio/AudioMixer.hpp"
 
 #include <SDL.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,7 +21,31 @@ std::uint32_t framesFor(double seconds) {
 }
 } // namespace
 
+std::string SdlAudioDevice::chooseDriver(const Machine& m) {
+    if (!m.pulseServer.empty()) return "pulseaudio";
+    if (!m.runtimeDir.empty()) {
+        if (m.exists(m.runtimeDir + "/pulse/native")) return "pulseaudio";
+        if (m.exists(m.runtimeDir + "/pipewire-0")) return "pipewire";
+    }
+    const bool cards = !m.soundCards.empty() && m.soundCards.find("no soundcards") == std::string::npos;
+    return cards ? "alsa" : "";
+}
+
 core::Result<std::unique_ptr<SdlAudioDevice>> SdlAudioDevice::open() {
+    if (!std::getenv("SDL_AUDIODRIVER")) {
+        Machine m;
+        if (const char* v = std::getenv("PULSE_SERVER")) m.pulseServer = v;
+        if (const char* v = std::getenv("XDG_RUNTIME_DIR")) m.runtimeDir = v;
+        std::ifstream cards("/proc/asound/cards");
+        m.soundCards.assign(std::istreambuf_iterator<char>(cards), std::istreambuf_iterator<char>());
+        m.exists = [](const std::string& path) {
+            std::error_code ec;
+            return std::filesystem::exists(path, ec);
+        };
+        const std::string driver = chooseDriver(m);
+        if (driver.empty()) return core::fail("no sound device found (no sound server, no sound card)");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return core::fail(std::string("no audio driver: ") + SDL_GetError());
     SDL_AudioSpec want{};

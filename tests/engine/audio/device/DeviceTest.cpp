@@ -3,6 +3,7 @@
 
 #include "engine/audio/device/SdlAudioDevice.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -28,4 +29,39 @@ TEST(SdlAudioDevice, OpensTakesSoundPausesOrSaysWhyNot) {
     (*device)->write(block);
     (*device)->setPaused(false);
     (*device)->write(block);
+}
+
+TEST(SdlAudioDevice, ChoosesADriverThatAnswersOrNone) {
+    struct Case {
+        const char* what;
+        const char* pulseServer;
+        const char* runtimeDir;
+        const char* cards;
+        std::vector<std::string> files;
+        const char* driver;
+    };
+    const Case cases[] = {
+        {"a PulseAudio server named", "unix:/run/pulse", "", "", {}, "pulseaudio"},
+        {"PulseAudio's socket (PipeWire offers it too)",
+         "",
+         "/run/user/1000",
+         "",
+         {"/run/user/1000/pulse/native"},
+         "pulseaudio"},
+        {"PipeWire alone", "", "/run/user/1000", "", {"/run/user/1000/pipewire-0"}, "pipewire"},
+        {"a sound card, no server", "", "/run/user/1000", " 0 [PCH            ]: HDA-Intel\n", {}, "alsa"},
+        {"no card", "", "", "--- no soundcards ---\n", {}, ""},
+        {"nothing at all (a container, CI)", "", "", "", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SdlAudioDevice::Machine m;
+        m.pulseServer = c.pulseServer;
+        m.runtimeDir = c.runtimeDir;
+        m.soundCards = c.cards;
+        m.exists = [&](const std::string& p) {
+            return std::find(c.files.begin(), c.files.end(), p) != c.files.end();
+        };
+        EXPECT_EQ(SdlAudioDevice::chooseDriver(m), c.driver);
+    }
 }
