@@ -1,7 +1,6 @@
 #include "app/Bootstrap.hpp"
 
 #include "app/Autoplayer.hpp"
-#include "app/VrToggle.hpp"
 #include "engine/ads/AdsClient.hpp"
 #include "engine/ads/NetworkScript.hpp"
 #include "engine/ads/Register.hpp"
@@ -224,7 +223,6 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
             render::scheduleScreenshot(world, parsed->first, parsed->second);
         }
     }
-    if (options.window) world.service<VrToggle>();
     if (auto sound = setUpSound(world, options); !sound)
         return core::fail(sound.error());
     else

@@ -9,6 +9,7 @@
 #include "tests/engine/web/TestServers.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 namespace hm::test {
@@ -89,9 +90,16 @@ TEST(Level1Sound, ShotsAndZombieVoicesSoundWhenTheRunPlaysThem) {
         ASSERT_GT(times.size(), 5u);
         EXPECT_EQ(rms(all.wav, &without.wav, 0.0, times.front()), 0.0) << "nothing of them before the first";
         int quiet = 0;
-        for (double t : times)
-            if (rms(all.wav, &without.wav, t, 0.1) < f.audible) ++quiet;
+        double least = 1.0;
+        for (double t : times) {
+            const double share = rms(all.wav, &without.wav, t, 0.1);
+            least = std::min(least, share);
+            if (share < f.audible) ++quiet;
+        }
         EXPECT_EQ(quiet, 0) << "of " << times.size() << " events";
+        std::printf(
+            "%s: %zu events from %.3f s; their share of the mix in the 0.1 s after each: RMS %.4f at least\n",
+            f.what, times.size(), times.front(), least);
     }
 
     // What a listener hears: before the first shot only the night's ambience, then the gun.
@@ -101,8 +109,12 @@ TEST(Level1Sound, ShotsAndZombieVoicesSoundWhenTheRunPlaysThem) {
             firstShot = p.time;
             break;
         }
-    EXPECT_LT(rms(all.wav, nullptr, 0.0, firstShot), 0.06);
-    EXPECT_GT(rms(all.wav, nullptr, firstShot, 0.1), 0.1);
+    const double before = rms(all.wav, nullptr, 0.0, firstShot),
+                 after = rms(all.wav, nullptr, firstShot, 0.1);
+    EXPECT_LT(before, 0.06);
+    EXPECT_GT(after, 0.1);
+    std::printf("the mix: RMS %.4f before the first shot (%.3f s), %.4f in the 0.1 s after it\n", before,
+                firstShot, after);
 }
 
 } // namespace

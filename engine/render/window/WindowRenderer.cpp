@@ -354,10 +354,6 @@ float padAxis(Sint16 raw) {
 } // namespace
 
 void WindowRenderer::beginFrame() {
-    pollEvents();
-}
-
-void WindowRenderer::pollEvents() {
     if (!sdl_) return;
     auto& input = world_.service<input::Input>();
     const glm::ivec2 drawable = drawableSize();
@@ -935,6 +931,10 @@ void WindowRenderer::render() {
             world_.log().info("screenshot written: " + it->second);
         it = screenshots_.erase(it);
     }
+}
+
+void WindowRenderer::pollEvents() {
+    beginFrame();
 }
 
 // ---- read-back and screenshots ---------------------------------------------------------------
