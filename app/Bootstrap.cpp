@@ -1,6 +1,8 @@
 #include "app/Bootstrap.hpp"
 
 #include "app/Autoplayer.hpp"
+#include "app/autoplay/FlatMenuAutoplay.hpp"
+#include "app/autoplay/VrMenuAutoplay.hpp"
 #include "engine/ads/AdsClient.hpp"
 #include "engine/ads/NetworkScript.hpp"
 #include "engine/ads/Register.hpp"
@@ -23,6 +25,8 @@
 #include "engine/render/Register.hpp"
 #include "engine/render/window/WindowRenderer.hpp"
 #include "engine/scene/SceneLoader.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Register.hpp"
 #include "engine/web/Register.hpp"
 #include "engine/web/WebService.hpp"
@@ -30,10 +34,13 @@
 #include "engine/xr/XrDevice.hpp"
 #include "game/ads/RegisterGameAds.hpp"
 #include "game/content/ContentSettings.hpp"
+#include "game/content/NetworkSettings.hpp"
 #include "game/content/Register.hpp"
 #include "game/encounter/CameraRotation.hpp"
 #include "game/encounter/Register.hpp"
 #include "game/foundation/Register.hpp"
+#include "game/frontend/Register.hpp"
+#include "game/hq/Register.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -64,6 +71,8 @@ void registerAllTypes(reflect::Registry& r) {
     hm::game::content::registerTypes(r);
     hm::game::ads::registerTypes(r);
     hm::game::encounter::registerTypes(r);
+    hm::game::frontend::registerTypes(r);
+    hm::game::hq::registerTypes(r);
 }
 
 namespace {
@@ -91,10 +100,24 @@ void connectScriptToXr(core::World& world) {
         xr.setGazeTarget(target);
     });
     input.onScriptVerb("look", [&world](const input::ScriptEvent& e) {
+        auto& xr = world.service<xr::XrDevice>();
+        xr.releaseGaze(); // the head moves: what lies at the view centre is cast again
+        if (e.args.size() == 1) {
+            core::SceneObject* target = world.find(e.args[0]);
+            if (!target) {
+                world.log().warning("input script line " + std::to_string(e.line) + ": no object '" +
+                                    e.args[0] + "' to look at");
+                return;
+            }
+            const glm::vec2 screen = world.service<ui::EventSystem>().screenSize();
+            if (!xr.lookAt(ui::worldCenterOf(*target, screen)))
+                world.log().warning("input script line " + std::to_string(e.line) + ": no eye to look with");
+            return;
+        }
         glm::vec3 euler(0.0f);
         for (std::size_t i = 0; i < 3 && i < e.args.size(); ++i)
             euler[static_cast<int>(i)] = std::stof(e.args[i]);
-        world.service<xr::XrDevice>().setHeadPose(euler);
+        xr.setHeadPose(euler);
         // With VR off the head is the flat rig's mouse look.
         if (core::SceneObject* cam = world.find("Main Camera"))
             if (auto* look = cam->getComponent<game::encounter::CameraRotation>()) {
@@ -198,6 +221,10 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
     if (!options.content.empty())
         (options.dev ? content.developmentUrl : content.productionUrl) = asUrl(options.content);
     content.useDevelopmentServer = options.dev;
+    // The start scene picks the content server when it runs; a run that opens another scene first
+    // (--scene FlatMenu) loads its levels from the server the options name.
+    game::content::NetworkSettings::setAddressablesLoadPath(world, options.dev ? content.developmentUrl
+                                                                               : content.productionUrl);
     // The cache lives beside the prefs file, wherever that is.
     const fs::path cache =
         options.cachePath.empty() ? fs::path(prefsPath).parent_path() / "cache" : fs::path(options.cachePath);
@@ -217,6 +244,9 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         wo.hidden = !options.window; // screenshots alone need no visible window
         wo.vsync = options.window;
         if (auto opened = render::enableWindow(world, wo); !opened) return core::fail(opened.error());
+        // The desk stands in for the phone: the mouse turns the head, F2 docks it in the viewer.
+        world.service<xr::XrDevice>().setMouseTurnsHead(true);
+        world.service<xr::XrDevice>().setViewerToggleKey("F2");
         for (const auto& shot : options.screenshots) {
             auto parsed = render::parseScreenshotOption(shot);
             if (!parsed) return core::fail(parsed.error());
@@ -232,8 +262,17 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
             if (e.kind != audio::AudioEventKind::Play && e.kind != audio::AudioEventKind::OneShot) return;
             world.log().info("sound " + e.clip + " from " + e.source);
         });
+    if (options.logAds)
+        world.service<ads::AdsClient>().addRequestObserver(
+            [&world](ads::AdFormat format, const std::string& unit, const ads::AdRequest& request) {
+                world.log().info(ads::describeRequest(format, unit, request));
+            });
     ui::installScriptVerbs(world);
-    if (options.autoplay) world.service<Autoplayer>();
+    if (options.autoplay) {
+        auto& autoplayer = world.service<Autoplayer>();
+        autoplayer.addScenePlayer(std::make_unique<VrMenuAutoplay>());
+        autoplayer.addScenePlayer(std::make_unique<FlatMenuAutoplay>());
+    }
     connectScriptToXr(world);
     if (!options.inputScript.empty()) {
         auto text = scene::readTextFile(options.inputScript);
@@ -250,10 +289,12 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         // A scene file given on the command line: load it under the name it declares.
         auto text = scene::readTextFile(first);
         if (!text) return core::fail(text.error());
-        auto probe = scene::buildScene(world, *text, fs::path(first).filename().string());
+        // Its prefabs are the ones in the folder it sits in.
+        auto prefabs = scene::prefabsInFolder(fs::path(first).parent_path());
+        auto probe = scene::buildScene(world, *text, fs::path(first).filename().string(), prefabs);
         if (!probe) return core::fail(probe.error());
         const std::string name = (*probe)->name();
-        factory->addDocument(name, std::move(text).value(), fs::path(first).filename().string());
+        factory->addDocument(name, std::move(text).value(), fs::path(first).filename().string(), prefabs);
         first = name;
     }
     if (!factory->has(first)) return core::fail(noSuchScene(first));

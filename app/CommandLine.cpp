@@ -49,6 +49,7 @@ void addRunOptions(CLI::App& a, RunOptions& opt, Numbers& n) {
     a.add_option("--app-version", opt.appVersion, "application version string")->type_name("V");
     a.add_flag("--autoplay", opt.autoplay, "let a built-in player answer the screens");
     a.add_flag("--log-sounds", opt.logSounds, "write every sound played to the log");
+    a.add_flag("--log-ads", opt.logAds, "write every ad request to the log");
     a.add_option("--audio-out", opt.audioOut,
                  "write the sound of the run to a WAV file (same run, same file)")
         ->type_name("FILE.wav");

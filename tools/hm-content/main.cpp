@@ -11,9 +11,11 @@
 // templates that are also packed as stand-alone objects, in the scene's bundle and each in a
 // package of its own, OUT_DIR/AssetBundles/Android/<lower-cased name> (where the web object
 // loader looks on the development server); "files" are extra files (relative to the scenes
-// folder) packed beside the scene.
+// folder) packed beside the scene. The prefab files a level instances (and the ones they
+// instance) are packed beside it too, as scenes/prefabs/<Name>.prefab.json.
 
 #include "engine/catalogue/CatalogueData.hpp"
+#include "engine/scene/SceneLoader.hpp"
 #include "engine/web/AssetBundle.hpp"
 #include "engine/web/Files.hpp"
 #include "engine/web/Sha256.hpp"
@@ -28,6 +30,7 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <sys/socket.h>
 #include <vector>
@@ -66,6 +69,30 @@ std::vector<std::string> stringList(const json& obj, const char* key, const std:
         out.push_back(v.get<std::string>());
     }
     return out;
+}
+
+// Packs the prefab files `text` instances, and the ones those instance, as members beside the
+// scene (a scene read from a bundle finds its prefabs in that bundle only).
+void packPrefabs(const fs::path& scenesDir, const std::string& where, const std::string& text,
+                 web::BundleContents& contents) {
+    std::set<std::string> packed;
+    for (const auto& f : contents.files)
+        packed.insert(f.first);
+    std::vector<std::pair<std::string, std::string>> pending{{where, text}}; // label, text
+    while (!pending.empty()) {
+        const auto [label, body] = std::move(pending.back());
+        pending.pop_back();
+        auto names = scene::instancedPrefabs(body, label);
+        if (!names) throw std::runtime_error(names.error());
+        for (const auto& name : *names) {
+            const std::string relative = "prefabs/" + name + ".prefab.json";
+            if (!packed.insert("scenes/" + relative).second) continue;
+            auto bytes = web::readFile(scenesDir / relative);
+            if (!bytes) throw std::runtime_error(label + ": 'prefab:" + name + "': " + bytes.error());
+            contents.files.emplace_back("scenes/" + relative, *bytes);
+            pending.emplace_back(relative, std::move(bytes).value());
+        }
+    }
 }
 
 int build(const fs::path& scenesDir, const fs::path& outDir, bool quiet) {
@@ -121,6 +148,7 @@ int build(const fs::path& scenesDir, const fs::path& outDir, bool quiet) {
                 order.push_back(bundleName);
             }
             b.contents.scenes.emplace_back(entry.path, *text);
+            packPrefabs(scenesDir, where, *text, b.contents);
             for (const auto& objectName : stringList(content, "objects", where)) {
                 if (!doc.contains("templates") || !doc["templates"].contains(objectName))
                     throw std::runtime_error(where + ": /content/objects: no template '" + objectName + "'");
@@ -128,6 +156,10 @@ int build(const fs::path& scenesDir, const fs::path& outDir, bool quiet) {
                 object["scene"] = objectName;
                 if (doc.contains("assets")) object["assets"] = doc["assets"];
                 object["templates"][objectName] = doc["templates"][objectName];
+                // A stand-alone object is read without its level: it has no prefab files to read.
+                if (auto used = scene::instancedPrefabs(object.dump(), where); !used || !used->empty())
+                    throw std::runtime_error(where + ": /content/objects: '" + objectName +
+                                             "' instances prefab files; a stand-alone object may not");
                 b.contents.objects.emplace_back(objectName, object.dump(2));
                 std::string file = objectName;
                 std::transform(file.begin(), file.end(), file.begin(),
