@@ -181,12 +181,13 @@ TEST_F(CommandLine, ARunWithoutALogSaysWhereItGotAndThePrefsFileTakesTheCacheAlo
     EXPECT_EQ(level.output,
               "hollowmere: Level1 after 30 frames (0.5 s of game time); 0 warnings, 0 errors\n");
 
-    // The first start downloads the levels: into "cache" beside the prefs file.
+    // The first start downloads the content and hands over to the VR front door; the content goes
+    // into "cache" beside the prefs file.
     writeAll(dir / "ok.input", "0.5 click \"OK Button\"\n");
     const Ran start = hollowmere({"run", "--scene", "Start", "--frames", "300", "--prefs", prefs("start"),
                                   "--input", (dir / "ok.input").string()});
     EXPECT_EQ(start.code, 0) << start.output;
-    EXPECT_EQ(start.output.rfind("hollowmere: Level1 after 300 frames", 0), 0u) << start.output;
+    EXPECT_EQ(start.output.rfind("hollowmere: VRMenu after 300 frames", 0), 0u) << start.output;
     EXPECT_TRUE(fs::is_directory(dir / "start" / "cache" / "content" / "bundles"));
 }
 
@@ -198,7 +199,7 @@ TEST_F(CommandLine, DevSendsTheStartSceneToTheDevelopmentServer) {
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("NetworkSettings.AddressablesLoadPath " + url + "\n"), std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find("Navigation mesh built"), std::string::npos) << "the level came\n" << r.output;
+    EXPECT_NE(r.output.find("Loading progress: 99%"), std::string::npos) << "the next scene came\n" << r.output;
     const Ran dev = hollowmere({"prefs", "get", "DEV", "--prefs", prefs("dev")});
     EXPECT_EQ(dev.output, "1\n");
 }
