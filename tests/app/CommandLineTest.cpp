@@ -199,7 +199,8 @@ TEST_F(CommandLine, DevSendsTheStartSceneToTheDevelopmentServer) {
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("NetworkSettings.AddressablesLoadPath " + url + "\n"), std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find("Loading progress: 99%"), std::string::npos) << "the next scene came\n" << r.output;
+    EXPECT_NE(r.output.find("Loading progress: 99%"), std::string::npos) << "the next scene came\n"
+                                                                         << r.output;
     const Ran dev = hollowmere({"prefs", "get", "DEV", "--prefs", prefs("dev")});
     EXPECT_EQ(dev.output, "1\n");
 }

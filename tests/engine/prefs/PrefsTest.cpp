@@ -327,7 +327,8 @@ const CommandCase kCommandCases[] = {
      {},
      {"--help"},
      0,
-     "usage: prefs (get KEY | set KEY TYPE VALUE | dump | clear) [--prefs FILE]\n       TYPE is int, float or "
+     "usage: prefs (get KEY | set KEY TYPE VALUE | dump | clear) [--prefs FILE]\n       TYPE is int, float "
+     "or "
      "string\n",
      ""},
 };
