@@ -1,6 +1,7 @@
 #include "app/CommandLine.hpp"
 
 #include "app/Controls.hpp"
+#include "engine/app/Application.hpp"
 #include "engine/render/window/WindowRenderer.hpp"
 
 #include <CLI/CLI.hpp>
@@ -164,7 +165,7 @@ std::optional<std::string> check(RunOptions& opt, const Numbers& n) {
 Command parseCommandLine(int argc, char** argv) {
     CLI::App cli{"Hollowmere: a first-person VR action game for phones, played here in a window or headless"};
     cli.name("hollowmere");
-    cli.set_version_flag("--version", std::string(HM_VERSION_STRING));
+    cli.set_version_flag("--version", std::string(app::buildVersion()));
     const std::string footer =
         std::string("\n") + std::string(kControls) +
         "\n\nStored preferences:\n  hollowmere prefs (get KEY | set KEY int|float|string VALUE | "

@@ -68,6 +68,7 @@ struct AudioEvent {
 
 class AudioMixer : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kAudio;
     using Output = std::function<void(const AudioEvent&)>;
     /// Output frames per second of every sink.
     static constexpr int kSampleRate = 44100;

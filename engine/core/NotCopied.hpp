@@ -7,12 +7,16 @@
 // added to the settings is copied without anyone listing it, and a handle added to the state is
 // never shared between an original and its copy. The state is rebuilt when the copy activates.
 //
-//     struct SpinnerState { int slot_ = -1; };  // the service's index for this spinner
+//     struct SpinnerSettings { float rate = 1.0f; };  // scene-set
+//     struct SpinnerLink { int slot_ = -1; };          // the service's index for this spinner
 //     class Spinner : public core::Behaviour, public SpinnerSettings,
-//                     private core::NotCopied<SpinnerState> { ... };
+//                     private core::NotCopied<SpinnerLink> { ... };
 //
-// Held as a (private) base, the state's members keep their plain names inside the component and
-// for its friends (the service that fills them in).
+// Held as a private base, the state's members keep their plain names inside the component and
+// for its friends (the service that fills them in); the names must then differ from those of any
+// other state base of the same class hierarchy (the compiler reports a clash as ambiguous).
+// Component and Behaviour, at the root of every hierarchy, hold theirs as members instead, so
+// their names never meet a derived component's.
 
 #include <type_traits>
 

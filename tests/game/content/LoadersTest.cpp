@@ -35,7 +35,7 @@ protected:
         const fs::path file =
             dir / (doc["scene"].get<std::string>() + "-" + std::to_string(++scenes) + ".scene.json");
         writeAll(file, doc.dump(2));
-        bootstrap::RunOptions o;
+        GameOptions o;
         o.scene = file.string();
         o.prefsPath = (dir / prefs).string();
         o.cachePath = (dir / "cache").string();
@@ -380,9 +380,10 @@ TEST_F(Loaders, BundleWebLoaderAtItsDefaultAddressSpawnsFromTheBuiltSingleObject
              json({{"scene", "Fetch"},
                    {"objects", {{{"name", "Fetcher"}, {"components", {{{"type", "BundleWebLoader"}}}}}}}})
                  .dump());
-    bootstrap::RunOptions o;
+    GameOptions o;
     o.scene = file.string();
     o.prefsPath = (dir / "fetch.db").string();
+    o.cachePath = (dir / "cache").string();
     o.content = content.url(); // the built folder, as the development server's root
     o.dev = true;
     GameRun run(o);

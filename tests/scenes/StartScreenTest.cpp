@@ -4,12 +4,13 @@
 // another text, lie across an image, or leave the screen.
 //
 // With HM_START_SCREENS=FOLDER the test also writes a screenshot of each state at each size
-// into FOLDER (the README's pictures): state-WIDTHxHEIGHT.png, drawn offscreen.
+// into FOLDER (the README's pictures): state-WIDTHxHEIGHT.png, drawn offscreen. The flow runs on
+// the start-up fixture of the content tests (the fixture levels built and served by nginx).
 
 #include "engine/render/window/WindowRenderer.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "tests/game/content/ContentFixture.hpp"
-#include "tests/game/content/ScreenLayout.hpp"
+#include "tests/scenes/ScreenLayout.hpp"
 
 #include <cstdlib>
 
@@ -30,8 +31,8 @@ protected:
         content.serve();
     }
 
-    bootstrap::RunOptions options(const std::string& state) const {
-        bootstrap::RunOptions o;
+    GameOptions options(const std::string& state) const {
+        GameOptions o;
         o.scene = "Start";
         o.content = content.url();
         o.prefsPath = (dir.path / state / "prefs.db").string();
