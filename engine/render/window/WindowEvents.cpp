@@ -1,5 +1,5 @@
 // Window events: keyboard, mouse, touch and game controllers into the Input service; a close
-// request quits the application.
+// request quits the application; the window's focus is the Application's.
 
 #include "engine/app/Application.hpp"
 #include "engine/core/World.hpp"
@@ -72,7 +72,21 @@ void WindowRenderer::beginFrame() {
             world_.service<app::Application>().quit();
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) world_.service<app::Application>().quit();
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                world_.service<app::Application>().quit();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+                world_.service<app::Application>().setFocus(false);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+                world_.service<app::Application>().setFocus(true);
+                break;
+            default:
+                break;
+            }
             break;
         case SDL_KEYDOWN:
             if (!e.key.repeat) input.pressKey(SDL_GetKeyName(e.key.keysym.sym));
@@ -144,6 +158,10 @@ void WindowRenderer::beginFrame() {
             sdl_->relativeMouse = locked;
         }
     }
+}
+
+void WindowRenderer::pollEvents() {
+    beginFrame();
 }
 
 } // namespace hm::render
