@@ -14,6 +14,16 @@ namespace hm::game::frontend {
 
 namespace keys = foundation::prefkeys;
 
+namespace {
+// Below this the mover counts as standing: a grounded capsule pressed down every step settles
+// with float noise of well under a millimetre per second.
+constexpr float kStillSpeed = 1e-3f; // m/s
+
+bool moving(const physics::CharacterController& cc) {
+    return glm::length2(cc.velocity()) > kStillSpeed * kStillSpeed;
+}
+} // namespace
+
 const reflect::TypeInfo& FirstPersonMovement::staticType() {
     using T = FirstPersonMovement;
     static const auto info = reflect::TypeBuilder<T>("FirstPersonMovement")
@@ -109,7 +119,7 @@ float FirstPersonMovement::GetInput() {
     if (glm::length2(m_Input) > 1.0f) m_Input = glm::normalize(m_Input);
 
     const physics::CharacterController* cc = m_CharacterController.get();
-    if (m_IsWalking != wasWalking && m_UseFovKick && cc && cc->velocity() != glm::vec3(0.0f)) {
+    if (m_IsWalking != wasWalking && m_UseFovKick && cc && moving(*cc)) {
         stopAllRoutines();
         startRoutine(m_IsWalking ? m_FovKick.fovKickDown(world()) : m_FovKick.fovKickUp(world()));
     }
@@ -136,9 +146,13 @@ void FirstPersonMovement::onPhysicsStep() {
     if (auto hit = physics.sphereCast(centre, cc->radius, glm::vec3(0.0f, -1.0f, 0.0f), cc->height / 2.0f,
                                       physics::kAllLayers, physics::QueryTriggers::Ignore))
         groundNormal = hit->normal;
+    const float wanted = glm::length(desiredMove);
     desiredMove -= groundNormal * glm::dot(desiredMove, groundNormal);
-    // Looking straight along the ground normal leaves nothing to walk along: stand still.
-    desiredMove = glm::length2(desiredMove) > 1e-10f ? glm::normalize(desiredMove) : glm::vec3(0.0f);
+    // Looking along the ground normal leaves nothing to walk along: stand still. "Along" allows
+    // for the cast's normal being good to about 1e-4, so the player does not dart off in
+    // whatever direction that noise points.
+    const float along = glm::length(desiredMove);
+    desiredMove = along > 1e-3f * wanted && along > 0.0f ? desiredMove / along : glm::vec3(0.0f);
 
     m_MoveDir.x = desiredMove.x * speed;
     m_MoveDir.z = desiredMove.z * speed;
@@ -154,6 +168,9 @@ void FirstPersonMovement::onPhysicsStep() {
     } else {
         m_MoveDir += physics.gravity() * m_GravityMultiplier * dt;
     }
+    // What the mover pushes is pushed with the speed it came in at, not with what is left of
+    // it after running into the thing.
+    pushVelocity_ = cc->velocity();
     m_CollisionFlags = cc->move(m_MoveDir * dt);
 
     ProgressStepCycle(speed);
@@ -163,7 +180,7 @@ void FirstPersonMovement::onPhysicsStep() {
 void FirstPersonMovement::ProgressStepCycle(float speed) {
     const physics::CharacterController& cc = *m_CharacterController;
     const float dt = world().time().fixedDeltaTime;
-    if (glm::length2(cc.velocity()) > 0.0f && (m_Input.x != 0.0f || m_Input.y != 0.0f))
+    if (moving(cc) && (m_Input.x != 0.0f || m_Input.y != 0.0f))
         m_StepCycle += (glm::length(cc.velocity()) + speed * (m_IsWalking ? 1.0f : m_RunstepLenghten)) * dt;
     if (!(m_StepCycle > m_NextStep)) return;
     m_NextStep = m_StepCycle + m_StepInterval;
@@ -191,7 +208,7 @@ void FirstPersonMovement::UpdateCameraPosition(float speed) {
     const physics::CharacterController& cc = *m_CharacterController;
     core::Transform& ct = m_Camera->object().transform();
     const float dt = world().time().fixedDeltaTime;
-    if (glm::length2(cc.velocity()) > 0.0f && cc.isGrounded()) {
+    if (moving(cc) && cc.isGrounded()) {
         glm::vec3 p =
             m_HeadBob.doHeadBob(glm::length(cc.velocity()) + speed * (m_IsWalking ? 1.0f : m_RunstepLenghten), dt);
         p.y -= m_JumpBob.offset();
@@ -235,8 +252,8 @@ void FirstPersonMovement::onControllerColliderHit(const physics::ControllerColli
     // Standing on a body does not push it.
     if (hit.controller && hit.controller->collisionFlags() == physics::CollisionFlags::Below) return;
     physics::Rigidbody* body = hit.rigidbody();
-    if (!body || body->isKinematic || !hit.controller) return;
-    body->addForceAtPosition(hit.controller->velocity() * 0.1f, hit.point, physics::ForceMode::Impulse);
+    if (!body || body->isKinematic) return;
+    body->addForceAtPosition(pushVelocity_ * 0.1f, hit.point, physics::ForceMode::Impulse);
 }
 
 } // namespace hm::game::frontend

@@ -122,6 +122,7 @@ private:
     core::Ref<render::Camera> m_Camera;
     core::Ref<audio::AudioSource> m_AudioSource;
     float speed_ = 0.0f;
+    glm::vec3 pushVelocity_{0.0f}; // the mover's velocity as the current move began, m/s
 };
 
 } // namespace hm::game::frontend
