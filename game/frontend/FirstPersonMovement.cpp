@@ -209,8 +209,8 @@ void FirstPersonMovement::UpdateCameraPosition(float speed) {
     core::Transform& ct = m_Camera->object().transform();
     const float dt = world().time().fixedDeltaTime;
     if (moving(cc) && cc.isGrounded()) {
-        glm::vec3 p =
-            m_HeadBob.doHeadBob(glm::length(cc.velocity()) + speed * (m_IsWalking ? 1.0f : m_RunstepLenghten), dt);
+        glm::vec3 p = m_HeadBob.doHeadBob(
+            glm::length(cc.velocity()) + speed * (m_IsWalking ? 1.0f : m_RunstepLenghten), dt);
         p.y -= m_JumpBob.offset();
         ct.localPosition = p;
     } else {

@@ -2,10 +2,11 @@
 // one-step move command, jumping and landing, the footstep cycle, the camera effects and pushing
 // bodies.
 
+#include "game/frontend/FirstPersonMovement.hpp"
+
 #include "engine/physics/CharacterController.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/render/Camera.hpp"
-#include "game/frontend/FirstPersonMovement.hpp"
 #include "tests/game/frontend/FrontendFixture.hpp"
 
 #include <nlohmann/json.hpp>
@@ -33,12 +34,14 @@ std::string rigScene(const json& fields = json::object(), const json& extra = js
     for (const auto& [k, v] : fields.items())
         movement[k] = v;
     json objects = {
-        {{"name", "Ground"}, {"components", {{{"type", "PlaneCollider"}, {"fields", {{"size", {100, 100}}}}}}}},
+        {{"name", "Ground"},
+         {"components", {{{"type", "PlaneCollider"}, {"fields", {{"size", {100, 100}}}}}}}},
         {{"id", "rig"},
          {"name", "Player"},
          {"position", {at.x, at.y, at.z}},
          {"components",
-          {{{"type", "CharacterController"}, {"fields", {{"radius", 0.3}, {"height", 1.8}, {"center", {0, 0.9, 0}}}}},
+          {{{"type", "CharacterController"},
+            {"fields", {{"radius", 0.3}, {"height", 1.8}, {"center", {0, 0.9, 0}}}}},
            {{"type", "AudioSource"}},
            {{"type", "FirstPersonMovement"}, {"fields", movement}}}},
          {"children",
@@ -382,7 +385,8 @@ TEST(FirstPersonMovement, HeadBobWhileWalkingAndTheRestingHeightWhenStill) {
 }
 
 TEST(FirstPersonMovement, RunningWidensTheFieldOfViewAndWalkingNarrowsItBack) {
-    Rig rig(json{{"autoMove", true}, {"m_FovKick", {{"fovIncrease", 10.0}, {"timeToIncrease", 0.5}, {"timeToDecrease", 0.5}}}});
+    Rig rig(json{{"autoMove", true},
+                 {"m_FovKick", {{"fovIncrease", 10.0}, {"timeToIncrease", 0.5}, {"timeToDecrease", 0.5}}}});
     rig.open();
     rig.settle();
     auto& cam = rig.comp<render::Camera>("Main Camera");
