@@ -468,7 +468,8 @@ void WindowRenderer::beginFrame() {
                 const bool right = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
                 bool& held = right ? padTriggers_[0] : padTriggers_[1];
                 const bool now = triggerHeld(e.caxis.value, held);
-                if (now != held) now ? input.pressMouseButton(right ? 0 : 1) : input.releaseMouseButton(right ? 0 : 1);
+                if (now != held)
+                    now ? input.pressMouseButton(right ? 0 : 1) : input.releaseMouseButton(right ? 0 : 1);
                 held = now;
                 break;
             }

@@ -111,7 +111,7 @@ private:
     std::uint64_t frames_ = 0;
     std::vector<std::pair<double, std::string>> screenshots_;
     glm::vec2 mouseAxisSent_{0.0f};
-    glm::vec2 padLook_{0.0f};           // right stick, -1..1 each
+    glm::vec2 padLook_{0.0f};              // right stick, -1..1 each
     bool padTriggers_[2] = {false, false}; // right, left: held past the threshold
 };
 
