@@ -1,13 +1,15 @@
 #pragma once
-// frontend: the front end of the game around the levels — the stage manager every level
-// carries, the first-person movement of the player's rig and the touch controls for playing
-// without a viewer.
+// Type registration of the front end: the VR front door (consent, gaze pointer and buttons, the
+// gaze main menu), the flat front door's screens, and what every level carries (the stage
+// manager, the first-person rig's movement, the touch controls).
 
-#include "engine/reflect/Registry.hpp"
+namespace hm::reflect {
+class Registry;
+}
 
 namespace hm::game::frontend {
 
-/// Adds every front-end component to `r`.
+/// Adds the front end's component types to `r`.
 void registerTypes(reflect::Registry& r);
 
 } // namespace hm::game::frontend

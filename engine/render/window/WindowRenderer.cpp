@@ -887,7 +887,7 @@ void WindowRenderer::drawFrame() {
     } else {
         const core::Transform& ct = camera->object().transform();
         glm::quat rotation = ct.rotation();
-        if (stereo) rotation = rotation * core::Transform::fromEuler(xr->headPose());
+        if (xr) rotation = rotation * xr->viewHeadRotation(); // identity unless the view follows the head
         if (!stereo) {
             drawScene(viewOf(*camera, rotation, ct.position(), size), g.main);
         } else {

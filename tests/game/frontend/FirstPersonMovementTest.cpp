@@ -7,7 +7,7 @@
 #include "engine/physics/CharacterController.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/render/Camera.hpp"
-#include "tests/game/frontend/FrontendFixture.hpp"
+#include "tests/game/frontend/LevelFixture.hpp"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -17,7 +17,7 @@ namespace {
 
 using game::frontend::FirstPersonMovement;
 using nlohmann::json;
-using test::kDt;
+using test::level::kDt;
 
 // The rig as a level has it: mover, audio source and movement on the root, the main camera a
 // child at eye height, the two move icons elsewhere in the scene. The ground is 100 m square:
@@ -67,13 +67,13 @@ std::string rigScene(const json& fields = json::object(), const json& extra = js
     return doc.dump();
 }
 
-struct Rig : test::FrontendWorld {
+struct Rig : test::level::LevelWorld {
     explicit Rig(const json& fields = json::object(), const json& extra = json::array(),
                  glm::vec3 at = {0.0f, 0.0f, 0.0f}) {
         scene_ = rigScene(fields, extra, at);
     }
     // Stored settings go in before the scene opens, as a menu would have left them.
-    void open() { test::FrontendWorld::open(scene_); }
+    void open() { test::level::LevelWorld::open(scene_); }
 
     FirstPersonMovement& fpm() { return comp<FirstPersonMovement>("Player"); }
     physics::CharacterController& mover() { return comp<physics::CharacterController>("Player"); }
@@ -125,6 +125,10 @@ struct ModeCase {
     Forward forward;
     float speed;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MovementModes : public ::testing::TestWithParam<ModeCase> {};
 

@@ -1,80 +1,79 @@
 #pragma once
-// A World with the engine modules a level uses and the front-end components, opening scenes
-// from inline JSON. Frames and physics steps are both 1/64 s (exact in binary), so every frame
-// takes exactly one physics step and "after N steps" lands on a known frame.
+// A World for the front end's tests: the UI, physics, XR, render, ad and front-end types, a
+// prefs store in memory, a captured log, scenes from inline JSON and a fixed frame time that
+// adds up exactly (1/8 s).
 
-#include "engine/audio/AudioMixer.hpp"
-#include "engine/audio/Register.hpp"
-#include "engine/catalogue/Register.hpp"
+#include "engine/ads/AdsClient.hpp"
+#include "engine/app/Application.hpp"
 #include "engine/core/World.hpp"
-#include "engine/input/Input.hpp"
-#include "engine/input/Register.hpp"
-#include "engine/kit/Register.hpp"
 #include "engine/physics/Register.hpp"
 #include "engine/prefs/Prefs.hpp"
 #include "engine/render/Register.hpp"
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/ui/Register.hpp"
+#include "engine/xr/Register.hpp"
 #include "engine/xr/XrDevice.hpp"
 #include "game/ads/RegisterGameAds.hpp"
+#include "game/foundation/Register.hpp"
 #include "game/frontend/Register.hpp"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace hm::test {
 
-inline constexpr float kDt = 1.0f / 64.0f;
+inline constexpr float kDt = 0.125f;
 
 struct FrontendWorld {
-    core::World world{core::World::Settings{7, kDt}};
+    core::World world;
 
-    FrontendWorld() {
-        auto& r = world.types();
-        physics::registerTypes(r);
-        audio::registerTypes(r);
-        render::registerTypes(r);
-        ui::registerTypes(r);
-        input::registerTypes(r);
-        kit::registerTypes(r);
-        catalogue::registerTypes(r);
-        game::ads::registerTypes(r);
-        game::frontend::registerTypes(r);
+    explicit FrontendWorld(std::optional<int> gdpr = std::nullopt) {
+        ui::registerTypes(world.types());
+        physics::registerTypes(world.types());
+        render::registerTypes(world.types());
+        xr::registerTypes(world.types());
+        game::foundation::registerTypes(world.types());
+        game::ads::registerTypes(world.types());
+        game::frontend::registerTypes(world.types());
+        if (gdpr) prefs().setInt("GDPR", *gdpr);
         world.log().capture();
     }
 
-    core::Scene* open(const std::string& json, const std::string& label = "test.scene.json") {
-        auto scene = scene::openSceneFromString(world, json, label);
+    prefs::Prefs& prefs() { return world.service<prefs::Prefs>(); }
+    xr::XrDevice& xr() { return world.service<xr::XrDevice>(); }
+
+    core::Scene& open(const std::string& json) {
+        auto scene = scene::openSceneFromString(world, json, "test.scene.json");
         EXPECT_TRUE(scene.ok()) << (scene.ok() ? "" : scene.error());
-        return scene.ok() ? *scene : nullptr;
+        return *scene.value();
     }
     /// An object of the open scenes by name, active or not.
-    core::SceneObject& obj(std::string_view name) const {
-        core::SceneObject* found = nullptr;
+    core::SceneObject& object(std::string_view name) {
         for (core::Scene* s : world.openScenes())
-            if (!found) found = s->findAny(name);
-        EXPECT_NE(found, nullptr) << name;
-        return *found;
+            if (core::SceneObject* o = s->findAny(name)) return *o;
+        ADD_FAILURE() << "no object named " << name;
+        static core::SceneObject none("none");
+        return none;
     }
-    template <class T> T& comp(std::string_view name) const {
-        T* c = obj(name).getComponent<T>();
+    template <class T> T& component(std::string_view name) {
+        T* c = object(name).getComponent<T>();
         EXPECT_NE(c, nullptr) << name;
         return *c;
     }
+    bool shown(std::string_view name) { return object(name).activeInHierarchy(); }
+    /// Calls a bound operation by name, as a button would.
+    template <class T> void call(std::string_view objectName, std::string_view op, reflect::Value arg = {}) {
+        ASSERT_TRUE(world.invoke(component<T>(objectName), op, arg)) << op;
+    }
     void step(int frames = 1) { world.run(frames, kDt); }
-
-    prefs::Prefs& prefs() { return world.service<prefs::Prefs>(); }
-    input::Input& input() { return world.service<input::Input>(); }
-    xr::XrDevice& xr() { return world.service<xr::XrDevice>(); }
-    audio::AudioMixer& mixer() { return world.service<audio::AudioMixer>(); }
-    /// Names of the clips played (plays and one-shots) so far, in order.
-    std::vector<std::string> clipsPlayed() const {
-        std::vector<std::string> out;
-        for (const auto& e : world.findService<audio::AudioMixer>()->events())
-            if (e.kind == audio::AudioEventKind::Play || e.kind == audio::AudioEventKind::OneShot)
-                out.push_back(e.clip);
-        return out;
+    /// Steps until `seconds` of game time have passed.
+    void seconds(double s) { step(static_cast<int>(s / kDt + 0.5)); }
+    bool logged(std::string_view line) {
+        for (const auto& l : world.log().lines())
+            if (l.text == line) return true;
+        return false;
     }
 };
 

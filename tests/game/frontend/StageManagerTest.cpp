@@ -13,7 +13,7 @@
 #include "game/ads/AdMobInterstitial.hpp"
 #include "game/frontend/Game.hpp"
 #include "tests/engine/web/TestServers.hpp"
-#include "tests/game/frontend/FrontendFixture.hpp"
+#include "tests/game/frontend/LevelFixture.hpp"
 
 #include <optional>
 
@@ -61,7 +61,7 @@ std::string levelScene(const std::string& name, int debugMoveMode, bool withInte
     return R"({"scene": ")" + name + R"(", "objects": [)" + objects + "]}";
 }
 
-struct Level : test::FrontendWorld {
+struct Level : test::level::LevelWorld {
     TempDir dir;
     explicit Level(bool interstitialFills = true) {
         writeMenuContent(dir.path / "content");
@@ -102,6 +102,10 @@ struct OverrideCase {
     std::optional<int> storedAfter;
 };
 
+void PrintTo(const OverrideCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MoveModeOverride : public ::testing::TestWithParam<OverrideCase> {};
 
 TEST_P(MoveModeOverride, IsStoredUnlessMinusOne) {
@@ -111,7 +115,9 @@ TEST_P(MoveModeOverride, IsStoredUnlessMinusOne) {
     w.open(levelScene("Level", c.debugMoveMode));
     w.step();
     EXPECT_EQ(w.prefs().hasKey("MoveMode"), c.storedAfter.has_value());
-    if (c.storedAfter) EXPECT_EQ(w.prefs().getInt("MoveMode", -99), *c.storedAfter);
+    if (c.storedAfter) {
+        EXPECT_EQ(w.prefs().getInt("MoveMode", -99), *c.storedAfter);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(StageManager, MoveModeOverride,
@@ -157,6 +163,10 @@ struct EscapeCase {
     const char* name;
     bool interstitialLoaded;
 };
+
+void PrintTo(const EscapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Escape : public ::testing::TestWithParam<EscapeCase> {};
 

@@ -8,7 +8,7 @@
 #include "game/frontend/MoveUIScript.hpp"
 #include "game/frontend/MyMobileControlls.hpp"
 #include "game/frontend/RotateAroundFirstPersonUI.hpp"
-#include "tests/game/frontend/FrontendFixture.hpp"
+#include "tests/game/frontend/LevelFixture.hpp"
 
 namespace hm {
 namespace {
@@ -42,7 +42,7 @@ constexpr const char* kTouchScene = R"({
 constexpr glm::vec2 kStickCentre{200.0f, 200.0f};
 constexpr glm::vec2 kJump{1700.0f, 200.0f};
 
-struct Touch : test::FrontendWorld {
+struct Touch : test::level::LevelWorld {
     Touch() {
         world.service<ui::EventSystem>(); // as the game has it: the pointer drives the UI
         open(kTouchScene);
@@ -121,7 +121,7 @@ TEST(TouchControls, APressThatStartsOffTheButtonNeverHoldsIt) {
 }
 
 TEST(TouchControls, MoveButtonsRaiseAndLowerTheFlag) {
-    test::FrontendWorld w;
+    test::level::LevelWorld w;
     w.open(R"({"scene": "Flag", "objects": [{"name": "Mover", "components": [{"type": "MoveUIScript"}]}]})");
     auto& flag = w.comp<game::frontend::MoveUIScript>("Mover");
     ASSERT_TRUE(w.world.invoke(flag, "move"));
@@ -131,7 +131,7 @@ TEST(TouchControls, MoveButtonsRaiseAndLowerTheFlag) {
 }
 
 TEST(TouchControls, ThePanelFollowsThePointerAcrossTheGroundAndFacesTheCamera) {
-    test::FrontendWorld w;
+    test::level::LevelWorld w;
     w.open(R"({"scene": "Panel", "objects": [
       {"id": "cam", "name": "Main Camera", "position": [0, 1.7, 0],
        "children": [{"id": "ptr", "name": "Pointer", "position": [0, 0, 2]}]},
