@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/prefs/Prefs.hpp"
+#include "engine/xr/XrDevice.hpp"
 #include "game/foundation/PrefKeys.hpp"
 
 #include <glm/gtx/norm.hpp>
@@ -134,8 +135,12 @@ void FirstPersonMovement::onPhysicsStep() {
     const float speed = GetInput();
     speed_ = speed;
 
-    const core::Transform& ct = cam->object().transform();
-    glm::vec3 desiredMove = ct.forward() * m_Input.y + ct.right() * m_Input.x;
+    // The camera's axes as the player sees them: in a viewer the head turns the view on top of
+    // the camera, so the player walks where they look.
+    glm::quat view = cam->object().transform().rotation();
+    if (const auto* xr = world().findService<xr::XrDevice>()) view = view * xr->viewHeadRotation();
+    glm::vec3 desiredMove =
+        view * glm::vec3(0.0f, 0.0f, 1.0f) * m_Input.y + view * glm::vec3(1.0f, 0.0f, 0.0f) * m_Input.x;
 
     // The ground under the capsule: a sphere of its radius cast down from its centre, as far as
     // half its height. Off the ground the motion stays horizontal.

@@ -1,6 +1,6 @@
 #pragma once
 // FirstPersonMovement: walks the player's rig through a level on its character mover, in the
-// direction the main camera faces. Gravity, sticking to the ground, jumping, landing, a footstep
+// direction the main camera faces (turned by the head while the view follows it, in a viewer). Gravity, sticking to the ground, jumping, landing, a footstep
 // cycle with random footsteps, head bob and a field-of-view kick around that.
 //
 // The movement mode is fixed when it starts, from the stored settings:

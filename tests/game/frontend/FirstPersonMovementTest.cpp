@@ -232,7 +232,7 @@ TEST(FirstPersonMovement, SidewaysFromTheHorizontalAxisInEveryMode) {
     EXPECT_NEAR(rig.position().z, from.z, 1e-4f);
 }
 
-TEST(FirstPersonMovement, WalksWhereTheCameraLooksAndStandsStillLookingStraightDown) {
+TEST(FirstPersonMovement, WalksWhereThePlayerLooksAndStandsStillLookingStraightDown) {
     Rig rig(json{{"autoMove", true}});
     rig.open();
     rig.settle();
@@ -243,6 +243,17 @@ TEST(FirstPersonMovement, WalksWhereTheCameraLooksAndStandsStillLookingStraightD
     rig.step(32);
     EXPECT_NEAR(rig.position().x - from.x, 1.5f * 32 * kDt, 1e-3f);
     EXPECT_NEAR(rig.position().z - from.z, 0.0f, 1e-3f);
+
+    // In a viewer the head turns the view on top of the camera: yaw 90 + head yaw 90 is -Z.
+    rig.xr().loadDevice("cardboard");
+    rig.xr().setEnabled(true);
+    rig.xr().setHeadPose({0.0f, 90.0f, 0.0f});
+    rig.step();
+    from = rig.position();
+    rig.step(32);
+    EXPECT_NEAR(rig.position().z - from.z, -1.5f * 32 * kDt, 1e-3f);
+    EXPECT_NEAR(rig.position().x - from.x, 0.0f, 1e-3f);
+    rig.xr().setEnabled(false);
 
     rig.camera().setLocalEulerAngles({90.0f, 0.0f, 0.0f});
     rig.step();
