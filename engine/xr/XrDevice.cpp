@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/xr/GazePointer.hpp"
+#include "engine/xr/ViewAnchor.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -98,6 +99,15 @@ void XrDevice::removePointer(GazePointer& pointer) {
     std::erase_if(pointers_, [&](const core::Ref<GazePointer>& p) { return !p || p.get() == &pointer; });
 }
 
+void XrDevice::addAnchor(ViewAnchor& anchor) {
+    std::erase_if(anchors_, [&](const core::Ref<ViewAnchor>& a) { return !a || a.get() == &anchor; });
+    anchors_.emplace_back(&anchor);
+}
+
+void XrDevice::removeAnchor(ViewAnchor& anchor) {
+    std::erase_if(anchors_, [&](const core::Ref<ViewAnchor>& a) { return !a || a.get() == &anchor; });
+}
+
 namespace {
 
 // True when something on the object's chain reacts to the pointer (the reticle shows it).
@@ -150,6 +160,8 @@ void XrDevice::castGaze(GazePointer& pointer) {
 
 void XrDevice::beforeUpdate(float) {
     turnHeadFromMouse();
+    for (const auto& a : std::vector<core::Ref<ViewAnchor>>(anchors_))
+        if (ViewAnchor* anchor = a.get()) anchor->place();
     GazePointer* pointer = gazePointer();
     const bool casting = !pinned_ && pointer && pointer->isActiveAndEnabled();
     // A gaze pointer needs the event system; without one it is made only when something uses it.
