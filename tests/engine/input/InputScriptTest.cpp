@@ -38,7 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"0 call \"HQ/HQMenu.setState\" A B", "at most one argument"},
                       BadScript{"0 look 0 90", "line 1: 'look' takes three Euler angles"},
                       BadScript{"0 look 0 x 0", "look angle 'x' is not a number"},
-                      BadScript{"0 axis Vertical nan", "is not a number"}));
+                      BadScript{"0 axis Vertical nan", "is not a number"},
+                      BadScript{"0 dump", "line 1: 'dump' takes an object name"},
+                      BadScript{"0 dump Player Camera", "line 1: 'dump' takes an object name"}));
 
 TEST(InputScript, ParsesEveryVerbWithCommentsQuotesAndBothOrders) {
     const char* text = R"(# a comment line
