@@ -73,6 +73,7 @@ void XrDevice::setMouseTurnsHead(bool on, float degreesPerUnit) {
 
 void XrDevice::turnHeadFromMouse() {
     if (!mouseTurnsHead_ || !viewFollowsHead()) return;
+    if (const GazePointer* p = gazePointer(); p && !p->mouseTurnsHead()) return;
     const auto* input = world_.findService<input::Input>();
     if (!input) return;
     const float dx = input->getAxis("Mouse X"), dy = input->getAxis("Mouse Y");
