@@ -113,7 +113,8 @@ void connectScriptToXr(core::World& world) {
     });
 }
 
-// `dump NAME` writes where an object is, for testers following a run in its log.
+// `dump NAME` writes where an object is and the display mode (the XR device loaded and the VR
+// flag), for testers following a run in its log.
 void connectScriptDump(core::World& world) {
     world.service<input::Input>().onScriptVerb("dump", [&world](const input::ScriptEvent& e) {
         core::SceneObject* o = world.find(e.args[0]);
@@ -126,7 +127,9 @@ void connectScriptDump(core::World& world) {
         char text[96];
         std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", static_cast<double>(p.x), static_cast<double>(p.y),
                       static_cast<double>(p.z));
-        world.log().info("dump " + e.args[0] + ": position " + text);
+        const auto& xr = world.service<xr::XrDevice>();
+        world.log().info("dump " + e.args[0] + ": position " + text + "; xr \"" + xr.loadedDeviceName() + "\" " +
+                         (xr.enabled() ? "enabled" : "disabled"));
     });
 }
 
