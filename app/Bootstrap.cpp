@@ -1,6 +1,7 @@
 #include "app/Bootstrap.hpp"
 
 #include "app/Autoplayer.hpp"
+#include "app/autoplay/VrMenuAutoplay.hpp"
 #include "engine/ads/AdsClient.hpp"
 #include "engine/ads/NetworkScript.hpp"
 #include "engine/ads/Register.hpp"
@@ -22,6 +23,8 @@
 #include "engine/render/Register.hpp"
 #include "engine/render/window/WindowRenderer.hpp"
 #include "engine/scene/SceneLoader.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Register.hpp"
 #include "engine/web/Register.hpp"
 #include "engine/web/WebService.hpp"
@@ -93,14 +96,26 @@ void connectScriptToXr(core::World& world) {
         xr.setGazeTarget(target);
     });
     input.onScriptVerb("look", [&world](const input::ScriptEvent& e) {
+        auto& xr = world.service<xr::XrDevice>();
+        xr.releaseGaze(); // the head moves: what lies at the view centre is cast again
+        if (e.args.size() == 1) {
+            core::SceneObject* target = world.find(e.args[0]);
+            if (!target) {
+                world.log().warning("input script line " + std::to_string(e.line) + ": no object '" +
+                                    e.args[0] + "' to look at");
+                return;
+            }
+            const glm::vec2 screen = world.service<ui::EventSystem>().screenSize();
+            if (!xr.lookAt(ui::worldCenterOf(*target, screen)))
+                world.log().warning("input script line " + std::to_string(e.line) + ": no eye to look with");
+            return;
+        }
         glm::vec3 euler(0.0f);
         for (std::size_t i = 0; i < 3 && i < e.args.size(); ++i)
             euler[static_cast<int>(i)] = std::stof(e.args[i]);
         // The pose is where the player looks. A rig with a mouse look takes it there and the head
         // is straightened, so the view is that pose flat and in the viewer alike (the view turns
         // the camera by the head); without one the head takes it.
-        auto& xr = world.service<xr::XrDevice>();
-        xr.releaseGaze(); // the head moved: the gaze pointer finds what it looks at now
         core::SceneObject* cam = world.find("Main Camera");
         auto* look = cam ? cam->getComponent<game::encounter::CameraRotation>() : nullptr;
         if (look) {
@@ -210,6 +225,9 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         wo.vsync = options.window;
         if (auto opened = render::enableWindow(world, wo); !opened)
             return core::fail("--window: " + opened.error());
+        // The desk stands in for the phone: the mouse turns the head, F2 docks it in the viewer.
+        world.service<xr::XrDevice>().setMouseTurnsHead(true);
+        world.service<xr::XrDevice>().setViewerToggleKey("F2");
         for (const auto& shot : options.screenshots) {
             auto parsed = render::parseScreenshotOption(shot);
             if (!parsed) return core::fail("--screenshot: " + parsed.error());
@@ -221,8 +239,16 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
             if (e.kind != audio::AudioEventKind::Play && e.kind != audio::AudioEventKind::OneShot) return;
             world.log().info("sound " + e.clip + " from " + e.source);
         });
+    if (options.logAds)
+        world.service<ads::AdsClient>().addRequestObserver(
+            [&world](ads::AdFormat format, const std::string& unit, const ads::AdRequest& request) {
+                world.log().info(ads::describeRequest(format, unit, request));
+            });
     ui::installScriptVerbs(world);
-    if (options.autoplay) world.service<Autoplayer>();
+    if (options.autoplay) {
+        auto& autoplayer = world.service<Autoplayer>();
+        autoplayer.addScenePlayer(std::make_unique<VrMenuAutoplay>());
+    }
     connectScriptToXr(world);
     connectScriptDump(world);
     if (!options.inputScript.empty()) {

@@ -121,7 +121,9 @@ core::Result<ScriptEvent> parseEvent(const std::vector<std::string>& w) {
             return core::fail("call target '" + t + "' is not Object/Type.method");
     } else if (v == "look") {
         e.verb = ScriptVerb::Look;
-        if (auto r = want(3, "three Euler angles in degrees"); !r) return core::fail(r.error());
+        // Three angles set the head pose; one name turns the head to that object.
+        if (n == 1 && !e.args[0].empty()) return e;
+        if (n != 3) return core::fail("'look' takes three Euler angles in degrees or an object name");
         for (const auto& a : e.args)
             if (!toNumber(a)) return core::fail("look angle '" + a + "' is not a number");
     } else if (v == "dump") {

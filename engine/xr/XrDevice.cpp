@@ -10,6 +10,7 @@
 #include "engine/xr/ViewAnchor.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace hm::xr {
@@ -66,6 +67,20 @@ glm::quat XrDevice::viewHeadRotation() const {
     return viewFollowsHead() ? core::Transform::fromEuler(headPose_) : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
 }
 
+bool XrDevice::lookAt(const glm::vec3& worldPoint) {
+    const GazePointer* pointer = gazePointer();
+    core::SceneObject* eye = pointer ? &pointer->object() : world_.findWithTag("MainCamera");
+    if (!eye) return false;
+    // In the eye's own frame: yaw right, then pitch down (positive), as fromEuler applies them.
+    const glm::vec3 d =
+        glm::inverse(eye->transform().rotation()) * (worldPoint - eye->transform().position());
+    const float length = glm::length(d);
+    if (length <= 0.0f) return true;
+    headPose_ = {-glm::degrees(std::asin(std::clamp(d.y / length, -1.0f, 1.0f))),
+                 glm::degrees(std::atan2(d.x, d.z)), 0.0f};
+    return true;
+}
+
 void XrDevice::setMouseTurnsHead(bool on, float degreesPerUnit) {
     mouseTurnsHead_ = on;
     if (degreesPerUnit >= 0.0f) mouseDegreesPerUnit_ = degreesPerUnit;
@@ -81,6 +96,17 @@ void XrDevice::turnHeadFromMouse() {
     headPose_.y += dx * mouseDegreesPerUnit_;
     // Pitch is positive looking down: moving the mouse up looks up.
     headPose_.x = std::clamp(headPose_.x - dy * mouseDegreesPerUnit_, -89.0f, 89.0f);
+}
+
+void XrDevice::toggleViewerOnKey() {
+    if (viewerFlagIn_ > 0 && --viewerFlagIn_ == 0) enabled_ = viewerFlag_;
+    if (viewerKey_.empty()) return;
+    const auto* input = world_.findService<input::Input>();
+    if (!input || !input->getKeyDown(viewerKey_)) return;
+    const bool on = !stereoActive();
+    loadDevice(on ? kCardboard : "");
+    viewerFlag_ = on;
+    viewerFlagIn_ = 1; // the device loads at the next frame begin; the flag follows it
 }
 
 // ---- gaze ----------------------------------------------------------------------------------
@@ -160,6 +186,7 @@ void XrDevice::castGaze(GazePointer& pointer) {
 }
 
 void XrDevice::beforeUpdate(float) {
+    toggleViewerOnKey();
     turnHeadFromMouse();
     for (const auto& a : std::vector<core::Ref<ViewAnchor>>(anchors_))
         if (ViewAnchor* anchor = a.get()) anchor->place();

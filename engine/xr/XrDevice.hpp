@@ -77,6 +77,9 @@ public:
     /// Head orientation as Euler degrees (x pitch, y yaw, z roll) relative to the camera.
     const glm::vec3& headPose() const { return headPose_; }
     void setHeadPose(const glm::vec3& eulerDegrees) { headPose_ = eulerDegrees; }
+    /// Turns the head so the view centre rests on a world point: from the active gaze pointer's
+    /// object, else the object tagged "MainCamera". False when there is neither.
+    bool lookAt(const glm::vec3& worldPoint);
     /// True while the view follows the head (see the top of this file).
     bool viewFollowsHead() const;
     /// What the head adds to the camera's rotation in the view now (identity when the view does
@@ -87,6 +90,10 @@ public:
     /// gyroscope). Pitch stays within [-89, 89] degrees. [Limit: degreesPerUnit >= 0]
     void setMouseTurnsHead(bool on, float degreesPerUnit = 2.0f);
     bool mouseTurnsHead() const { return mouseTurnsHead_; }
+    /// A key (Input key name, "" = none) that puts the phone into the viewer and takes it out
+    /// again: "cardboard" with VR on, or no device with VR off, switched as the game switches it
+    /// (device now, flag one frame later). The window build's stand-in for the viewer.
+    void setViewerToggleKey(std::string key) { viewerKey_ = std::move(key); }
 
     // ---- gaze --------------------------------------------------------------------------------
     /// Pins the object at the view centre (null = nothing) until releaseGaze().
@@ -116,6 +123,7 @@ public:
 
 private:
     void turnHeadFromMouse();
+    void toggleViewerOnKey();
     void castGaze(GazePointer& pointer);
 
     core::World& world_;
@@ -125,6 +133,9 @@ private:
     glm::vec3 headPose_{0.0f};
     bool mouseTurnsHead_ = false;
     float mouseDegreesPerUnit_ = 2.0f;
+    std::string viewerKey_;
+    int viewerFlagIn_ = 0; // frames until the toggled VR flag is set; 0 = none pending
+    bool viewerFlag_ = false;
     core::Ref<core::SceneObject> gazeTarget_;
     bool pinned_ = false;
     glm::vec3 gazePoint_{0.0f};

@@ -332,7 +332,7 @@ TEST_F(WindowTest, TextDrawsGlyphPixelsInsideItsRectOnly) {
 
 struct FillCase {
     const char* name;
-    const char* style; // ImageFill component, or ""
+    const char* style; // further Image fields, or ""
     float amount;
     // Which quarters of the 80x80 image are filled: top-left, top-right, bottom-left, bottom-right.
     bool tl, tr, bl, br;
@@ -344,8 +344,8 @@ TEST_P(WindowFill, ImagesShowTheirFillAmount) {
     const auto& c = GetParam();
     load(canvasJson(std::string(R"({ "name": "Bar", "components": [
         { "type": "RectTransform", "fields": { "sizeDelta": [80, 80] } },
-        { "type": "Image", "fields": { "color": [0, 1, 0, 1] } } )") +
-                    (std::string(c.style).empty() ? "" : ", " + std::string(c.style)) + "] }"));
+        { "type": "Image", "fields": { "color": [0, 1, 0, 1])") +
+                    (std::string(c.style).empty() ? "" : ", " + std::string(c.style)) + " } } ] }"));
     world.find("Bar")->getComponent<ui::Image>()->setFillAmount(c.amount);
     const Pixels p = frames();
     // The image spans x 40..120, y 20..100 (rows from the top); sample each quarter's middle.
@@ -361,15 +361,12 @@ const FillCase kFills[] = {
     {"full", "", 1.0f, true, true, true, true},
     {"horizontal half", "", 0.5f, true, false, true, false},
     {"empty", "", 0.0f, false, false, false, false},
-    {"vertical half", R"({ "type": "ImageFill", "fields": { "fillMethod": 1 } })", 0.5f, false, false, true,
-     true},
-    {"radial quarter clockwise", R"({ "type": "ImageFill", "fields": { "fillMethod": 2 } })", 0.25f, false,
-     true, false, false},
-    {"radial quarter counter-clockwise",
-     R"({ "type": "ImageFill", "fields": { "fillMethod": 2, "fillClockwise": false } })", 0.25f, true, false,
+    {"vertical half", R"("fillMethod": 1)", 0.5f, false, false, true, true},
+    {"radial quarter clockwise", R"("fillMethod": 2)", 0.25f, false, true, false, false},
+    {"radial quarter counter-clockwise", R"("fillMethod": 2, "fillClockwise": false)", 0.25f, true, false,
      false, false},
-    {"radial three quarters", R"({ "type": "ImageFill", "fields": { "fillMethod": 2 } })", 0.75f, false, true,
-     true, true},
+    {"radial three quarters", R"("fillMethod": 2)", 0.75f, false, true, true, true},
+    {"radial half from the bottom", R"("fillMethod": 2, "fillOrigin": 2)", 0.5f, true, false, true, false},
 };
 INSTANTIATE_TEST_SUITE_P(Window, WindowFill, ::testing::ValuesIn(kFills), [](const auto& info) {
     std::string n = info.param.name;
@@ -656,8 +653,7 @@ const char* kDemo = R"({ "scene": "Demo",
           { "type": "Text", "fields": { "text": "Wave 1 - Kills: 7", "fontSize": 22, "color": [1, 1, 1, 1] } } ] },
       { "name": "Gaze", "components": [
           { "type": "RectTransform", "fields": { "sizeDelta": [40, 40] } },
-          { "type": "Image", "fields": { "color": [1, 1, 1, 0.9] } },
-          { "type": "ImageFill", "fields": { "fillMethod": 2 } } ] } ] }
+          { "type": "Image", "fields": { "color": [1, 1, 1, 0.9], "fillMethod": 2 } } ] } ] }
   ] })";
 
 TEST_F(WindowTest, DemoSceneSavesAPicture) {

@@ -205,3 +205,34 @@ TEST_F(GazePointerTest, ADeactivatedPointerStopsCasting) {
 
 } // namespace
 } // namespace hm
+
+namespace hm {
+namespace {
+
+TEST(XrViewerKey, PutsThePhoneIntoTheViewerAndTakesItOutAsTheGameWould) {
+    core::World world;
+    auto& xr = world.service<xr::XrDevice>();
+    auto& input = world.service<input::Input>();
+    input.pressKey("F2");
+    world.step(1 / 60.0f);
+    EXPECT_FALSE(xr.stereoActive()) << "no key set: nothing happens";
+    input.releaseKey("F2");
+    world.step(1 / 60.0f);
+
+    xr.setViewerToggleKey("F2");
+    input.pressKey("F2");
+    world.step(1 / 60.0f);
+    EXPECT_EQ(xr.requestedDeviceName(), "cardboard");
+    EXPECT_FALSE(xr.enabled());
+    input.releaseKey("F2");
+    world.step(1 / 60.0f);
+    EXPECT_TRUE(xr.stereoActive()) << "device first, the flag one frame later";
+    input.pressKey("F2");
+    world.step(1 / 60.0f);
+    world.step(1 / 60.0f);
+    EXPECT_FALSE(xr.enabled());
+    EXPECT_EQ(xr.loadedDeviceName(), "");
+}
+
+} // namespace
+} // namespace hm
