@@ -196,16 +196,24 @@ TEST_F(HollowmereRun, AFreshInstallReachesTheLevelByGazeAloneAndTheMenuKeepsTheC
         ASSERT_NE(at, lines.end()) << "missing, or out of order: " << want << "\n" << first.log;
     }
     // No ad is requested before the question is answered, and every request after it is
-    // non-personalised: the banners and the interstitial start with the menu.
+    // non-personalised: the banners and the interstitial start with the menu, and the level
+    // brings its own interstitial (fired on the way back).
     const auto consent = std::find(lines.begin(), lines.end(), "EuropeUser 0");
-    int requests = 0;
+    const auto level = std::find(lines.begin(), lines.end(), "Navigation mesh built: 18 tiles, 71 polygons");
+    int inMenu = 0;
+    std::vector<std::string> inLevel;
     for (auto l = lines.begin(); l != lines.end(); ++l) {
         if (!l->starts_with("ad request ")) continue;
-        ++requests;
+        if (l < level)
+            ++inMenu;
+        else
+            inLevel.push_back(*l);
         EXPECT_GT(l - lines.begin(), consent - lines.begin()) << *l;
         EXPECT_NE(l->find(" extras npa=1 "), std::string::npos) << *l;
     }
-    EXPECT_EQ(requests, 3) << first.log;
+    EXPECT_EQ(inMenu, 3) << first.log;
+    ASSERT_EQ(inLevel.size(), 1u) << first.log;
+    EXPECT_TRUE(inLevel[0].starts_with("ad request interstitial ")) << inLevel[0];
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{{"GDPR", "-1"},
                                                                                      {"EuropeUser", "1"},
                                                                                      {"VRMode", "1"},
