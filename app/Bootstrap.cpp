@@ -1,6 +1,7 @@
 #include "app/Bootstrap.hpp"
 
 #include "app/Autoplayer.hpp"
+#include "app/autoplay/FlatMenuAutoplay.hpp"
 #include "app/autoplay/VrMenuAutoplay.hpp"
 #include "engine/ads/AdsClient.hpp"
 #include "engine/ads/NetworkScript.hpp"
@@ -32,11 +33,13 @@
 #include "engine/xr/XrDevice.hpp"
 #include "game/ads/RegisterGameAds.hpp"
 #include "game/content/ContentSettings.hpp"
+#include "game/content/NetworkSettings.hpp"
 #include "game/content/Register.hpp"
 #include "game/encounter/CameraRotation.hpp"
 #include "game/encounter/Register.hpp"
 #include "game/foundation/Register.hpp"
 #include "game/frontend/Register.hpp"
+#include "game/hq/Register.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -69,6 +72,7 @@ void registerAllTypes(reflect::Registry& r) {
     hm::game::ads::registerTypes(r);
     hm::game::encounter::registerTypes(r);
     hm::game::frontend::registerTypes(r);
+    hm::game::hq::registerTypes(r);
 }
 
 namespace {
@@ -209,6 +213,10 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
     auto& content = world.service<game::content::ContentSettings>();
     if (!options.content.empty())
         (options.dev ? content.developmentUrl : content.productionUrl) = asUrl(options.content);
+    // The start scene picks the content server when it runs; a run that opens another scene first
+    // (--scene FlatMenu) loads its levels from the server the options name.
+    game::content::NetworkSettings::setAddressablesLoadPath(world, options.dev ? content.developmentUrl
+                                                                               : content.productionUrl);
     const fs::path cache =
         options.cachePath.empty() ? fs::path(dataDir) / "cache" : fs::path(options.cachePath);
     world.service<catalogue::Catalogue>().setCacheFolder(cache / "content");
@@ -248,6 +256,7 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
     if (options.autoplay) {
         auto& autoplayer = world.service<Autoplayer>();
         autoplayer.addScenePlayer(std::make_unique<VrMenuAutoplay>());
+        autoplayer.addScenePlayer(std::make_unique<FlatMenuAutoplay>());
     }
     connectScriptToXr(world);
     connectScriptDump(world);

@@ -16,6 +16,7 @@
 #include "engine/render/window/Gl.hpp"
 #include "engine/render/window/Shaders.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/xr/XrDevice.hpp"
 
@@ -389,6 +390,8 @@ void WindowRenderer::beginFrame() {
     auto toScreen = [&](float x, float y) {
         return glm::vec2(x * scale.x, static_cast<float>(drawable.y) - y * scale.y);
     };
+    // The pointer hits what was drawn only when the UI is laid out on the screen it is drawn on.
+    world_.service<ui::EventSystem>().setScreenSize(glm::vec2(drawable));
     glm::vec2 mouseDelta{0.0f};
 
     SDL_Event e;
@@ -724,7 +727,7 @@ void WindowRenderer::drawFrame() {
             if (!o.activeInHierarchy()) return;
             const ui::Rect r = elementRect(o, canvas, screen);
             if (auto* img = o.getComponent<ui::Image>(); img && img->isActiveAndEnabled())
-                fillFan(out, img->fillOutline(r), img->color);
+                fillFan(out, img->fillOutline(r), img->drawnColor());
             if (auto* raw = o.getComponent<ui::RawImage>(); raw && raw->isActiveAndEnabled())
                 quad(out, r.min, r.max, none, none, raw->color);
             if (auto* text = o.getComponent<ui::Text>();

@@ -8,6 +8,7 @@
 #include "engine/render/window/WindowRenderer.hpp"
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "engine/ui/MenuStateMachine.hpp"
 #include "engine/ui/Register.hpp"
 #include "engine/xr/XrDevice.hpp"
 
@@ -484,6 +485,48 @@ TEST_F(WindowTest, APadPlaysLikeKeyboardAndMouse) {
     axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 5000);
     world.step(kDt);
     EXPECT_TRUE(input.getMouseButtonUp(0));
+}
+
+TEST_F(WindowTest, AMousePressOnAButtonPressesItWhereTheWindowDrewIt) {
+    // A small button in the lower right quarter of the window: hit only if the pointer and the
+    // drawing agree on the screen's size.
+    load(sceneJson(R"(
+        { "id": "menu", "name": "Menu", "components": [ { "type": "MenuStateMachine", "fields": { "initialState": "A" } } ],
+          "children": [ { "name": "A" }, { "name": "B", "active": false } ] },
+        { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+          { "name": "Button", "components": [
+            { "type": "RectTransform", "fields": { "anchorMin": [0.75, 0.25], "anchorMax": [0.75, 0.25], "sizeDelta": [20, 20] } },
+            { "type": "Image" },
+            { "type": "Button", "fields": { "onClick": [ { "target": "@menu/MenuStateMachine", "method": "setState", "arg": "B" } ] } } ] } ] })"));
+    world.step(kDt);
+    auto press = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = kW * 3 / 4;
+        e.button.y = kH * 3 / 4; // window rows run down: a quarter up from the bottom
+        SDL_PushEvent(&e);
+    };
+    press(SDL_MOUSEBUTTONDOWN);
+    world.step(kDt);
+    press(SDL_MOUSEBUTTONUP);
+    world.step(kDt);
+    EXPECT_EQ(world.find("Menu")->getComponent<ui::MenuStateMachine>()->currentState(), "B");
+}
+
+TEST_F(WindowTest, ASpriteTintsTheImageThatShowsIt) {
+    load(sceneJson(R"(
+        { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+          { "name": "Plain", "components": [
+            { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [0.5, 1], "sizeDelta": [0, 0], "pivot": [0, 0] } },
+            { "type": "Image", "fields": { "color": [1, 1, 1, 1] } } ] },
+          { "name": "Tinted", "components": [
+            { "type": "RectTransform", "fields": { "anchorMin": [0.5, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0], "pivot": [0, 0] } },
+            { "type": "Image", "fields": { "color": [1, 1, 1, 1], "sprite": "sprite:Green" } } ] } ] })",
+                   R"("sprite:Green": { "color": [0, 1, 0, 1] })"));
+    const Pixels p = frames(1);
+    EXPECT_TRUE(near(p.at(kW / 4, kH / 2), {255, 255, 255, 255}));
+    EXPECT_TRUE(near(p.at(3 * kW / 4, kH / 2), {0, 255, 0, 255}));
 }
 
 // ---- screenshots -----------------------------------------------------------------------------
