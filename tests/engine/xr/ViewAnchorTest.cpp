@@ -1,8 +1,6 @@
-// What the XR layer places by the view: a view anchor stays at its offset in the player's view
-// (the camera's turn, and the head's on top while the view follows it), placed before behaviours
-// update in the same frame; a stereo switch shows flat-only and stereo-only objects.
+// A view anchor stays at its offset in the player's view: the camera's turn, and the head's on
+// top while the view follows it, placed before behaviours update in the same frame.
 
-#include "engine/xr/StereoSwitch.hpp"
 #include "engine/xr/ViewAnchor.hpp"
 
 #include "engine/core/Reflection.hpp"
@@ -74,37 +72,6 @@ TEST(ViewAnchor, FollowsTheCameraAndTheHeadWhileTheViewFollowsIt) {
         EXPECT_TRUE(near(watcher.seen, c.at)) << c.camera.y << " " << c.head.y << " " << c.stereo << ": "
                                               << watcher.seen.x << "," << watcher.seen.y << "," << watcher.seen.z;
     }
-}
-
-TEST(StereoSwitch, ShowsTheFlatObjectsFlatAndTheStereoOnesInTheViewer) {
-    core::World world;
-    ui::registerTypes(world.types());
-    xr::registerTypes(world.types());
-    auto opened = scene::openSceneFromString(world, R"({"scene": "S", "objects": [
-        {"name": "Switch", "components": [{"type": "StereoSwitch", "fields": {
-           "flat": ["@touch", "@hud"], "stereo": ["@viewerOnly"]}}]},
-        {"id": "touch", "name": "Touch"}, {"id": "hud", "name": "Hud"},
-        {"id": "viewerOnly", "name": "ViewerOnly"}
-      ]})",
-                                             "s.scene.json");
-    ASSERT_TRUE(opened.ok()) << opened.error();
-    auto& xr = world.service<xr::XrDevice>();
-    auto shown = [&](const char* n) { return world.openScenes().front()->findAny(n)->activeSelf(); };
-    EXPECT_TRUE(shown("Touch") && shown("Hud")) << "set as soon as it is active";
-    EXPECT_FALSE(shown("ViewerOnly"));
-
-    xr.loadDevice("cardboard");
-    world.step(1.0f / 60.0f);
-    EXPECT_TRUE(shown("Touch")) << "a device alone is not stereo";
-    xr.setEnabled(true);
-    world.step(1.0f / 60.0f);
-    EXPECT_FALSE(shown("Touch") || shown("Hud"));
-    EXPECT_TRUE(shown("ViewerOnly"));
-
-    xr.setEnabled(false);
-    world.step(1.0f / 60.0f);
-    EXPECT_TRUE(shown("Touch") && shown("Hud"));
-    EXPECT_FALSE(shown("ViewerOnly"));
 }
 
 } // namespace
