@@ -48,11 +48,15 @@ void XrDevice::beginFrame() {
 }
 
 int XrDevice::eyeTextureWidth() const {
-    return loaded_ == kCardboard ? kCardboardEyeWidth : 0;
+    return loaded_ == kCardboard ? eyeSize_.x : 0;
 }
 
 int XrDevice::eyeTextureHeight() const {
-    return loaded_ == kCardboard ? kCardboardEyeHeight : 0;
+    return loaded_ == kCardboard ? eyeSize_.y : 0;
+}
+
+void XrDevice::setEyeTextureSize(glm::ivec2 pixels) {
+    if (pixels.x >= 1 && pixels.y >= 1) eyeSize_ = pixels;
 }
 
 // ---- head ----------------------------------------------------------------------------------

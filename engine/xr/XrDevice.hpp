@@ -6,8 +6,9 @@
 // device changes in frame step 1 of the following frame. The VR-enabled flag is separate and
 // changes at once when set; it only means something while a device is loaded.
 //
-// Headless there is no display: the eye texture size is the cardboard profile's nominal
-// per-eye size while "cardboard" is loaded and 0 x 0 with no device.
+// The eye texture is what one eye is rendered into: 0 x 0 with no device; while "cardboard" is
+// loaded, the size the window renderer last drew an eye at, or (headless, no display) the
+// cardboard profile's nominal per-eye size.
 //
 // The head. headPose() is where the viewer's head points relative to the camera (input
 // scripts' `look`; in the window build the mouse stands in for the phone's gyroscope). The view
@@ -72,6 +73,8 @@ public:
     int eyeTextureWidth() const;
     /// Height of one eye's render texture in pixels; 0 without a device. [Limit: >= 0]
     int eyeTextureHeight() const;
+    /// The renderer's report of the size it draws each eye at, pixels (sizes below 1 are ignored).
+    void setEyeTextureSize(glm::ivec2 pixels);
 
     // ---- head --------------------------------------------------------------------------------
     /// Head orientation as Euler degrees (x pitch, y yaw, z roll) relative to the camera.
@@ -130,6 +133,7 @@ private:
     std::string requested_;
     std::string loaded_;
     bool enabled_ = false;
+    glm::ivec2 eyeSize_{kCardboardEyeWidth, kCardboardEyeHeight};
     glm::vec3 headPose_{0.0f};
     bool mouseTurnsHead_ = false;
     float mouseDegreesPerUnit_ = 2.0f;

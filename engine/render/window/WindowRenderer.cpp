@@ -855,7 +855,7 @@ void WindowRenderer::drawFrame() {
         glDisable(GL_BLEND);
     };
 
-    const xr::XrDevice* xr = world_.findService<xr::XrDevice>();
+    xr::XrDevice* xr = world_.findService<xr::XrDevice>();
     const bool stereo = xr && xr->stereoActive();
     if (!camera) {
         glBindFramebuffer(GL_FRAMEBUFFER, g.main.fbo.get());
@@ -870,6 +870,7 @@ void WindowRenderer::drawFrame() {
             drawScene(viewOf(*camera, rotation, ct.position(), size), g.main);
         } else {
             const glm::ivec2 eyeSize(std::max(size.x / 2, 1), size.y);
+            xr->setEyeTextureSize(eyeSize); // the gaze pointers cast from its centre
             const glm::vec3 right = rotation * glm::vec3(1, 0, 0);
             for (int e = 0; e < 2; ++e) {
                 g.eyes[e].ensure(eyeSize);

@@ -10,6 +10,7 @@
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/MenuStateMachine.hpp"
 #include "engine/ui/Register.hpp"
+#include "engine/xr/GazePointer.hpp"
 #include "engine/xr/XrDevice.hpp"
 
 #include <SDL.h>
@@ -405,6 +406,20 @@ TEST_F(WindowTest, TheHeadPoseTurnsTheViewInStereo) {
     const Pixels p = frames(2);
     EXPECT_FALSE(reddish(p.at(kW / 4, kH / 2)));
     EXPECT_FALSE(reddish(p.at(3 * kW / 4, kH / 2)));
+}
+
+TEST_F(WindowTest, TheMonoViewFollowsTheHeadOnlyWhileAGazePointerAsksAndStereoReportsItsEyes) {
+    load(sceneJson(kSun));
+    auto& xr = world.service<xr::XrDevice>();
+    xr.setHeadPose({0, 90, 0}); // looking right, away from the box
+    EXPECT_TRUE(reddish(frames(1).at(kW / 2, kH / 2))) << "a flat view ignores the head";
+    world.findWithTag("MainCamera")->addComponent<xr::GazePointer>();
+    EXPECT_FALSE(reddish(frames(1).at(kW / 2, kH / 2))) << "a gaze-driven view follows it";
+    xr.loadDevice(xr::XrDevice::kCardboard);
+    xr.setEnabled(true);
+    frames(2);
+    EXPECT_EQ(xr.eyeTextureWidth(), kW / 2);
+    EXPECT_EQ(xr.eyeTextureHeight(), kH);
 }
 
 // ---- window events ---------------------------------------------------------------------------
