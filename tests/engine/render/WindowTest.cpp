@@ -31,6 +31,15 @@
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:swrast_dri.so\nleak:libEGL_mesa.so\nleak:libLLVM\nleak:libglapi.so\n";
 }
+// The GL and device libraries SDL loads keep small thread-local blocks, which glibc allocates
+// through the sanitizer's malloc. This toolchain's runtime, tracking such blocks, takes one that
+// happens to start 16 bytes into a page for glibc's own header and reads a size from it; the
+// leak check then walks that made-up range and crashes at exit after every test has passed
+// (which tests depends only on the process's allocation pattern). Not tracking them leaves those
+// blocks out of the leak check's roots, which could only add reports, never hide a leak.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
 namespace {
 [[maybe_unused]] const bool kDriverKept = [] {
     for (const char* lib :
