@@ -112,24 +112,23 @@ int Game::runWindowed() {
 }
 
 void Game::takeDueDumps() {
-    // The same tolerance as screenshots: game time is a sum of float frame times.
+    // The same tolerance as screenshots: game time is a sum of float frame times. A dump only
+    // looks: nothing of it goes into the game's log, its mistakes go to standard error.
     const double now = world_->time().time + 1e-6;
     std::size_t taken = 0;
     for (; taken < dumps_.size() && dumps_[taken].first <= now; ++taken)
         if (auto written = scene::writeDump(*world_, dumps_[taken].second); !written) {
-            world_->log().error("--dump: " + written.error());
+            std::fprintf(stderr, "hollowmere: --dump: %s\n", written.error().c_str());
             dumpFailed_ = true;
         }
     dumps_.erase(dumps_.begin(), dumps_.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
 int Game::finish() {
-    int code = dumpFailed_ ? 1 : 0;
-    for (const auto& [at, file] : dumps_) {
-        char when[64];
-        std::snprintf(when, sizeof when, "%g s, the run ended at %.1f s", at, world_->time().time);
-        world_->log().warning("--dump '" + file + "' not written: it was due at " + when);
-    }
+    int code = dumpFailed_ || !dumps_.empty() ? 1 : 0;
+    for (const auto& [at, file] : dumps_)
+        std::fprintf(stderr, "hollowmere: --dump '%g:%s': the run ended at %g s of game time, before it\n",
+                     at, file.c_str(), world_->time().time);
     if (audioFile_) {
         if (auto done = audioFile_->finish(); !done) {
             std::fprintf(stderr, "hollowmere: --audio-out: %s\n", done.error().c_str());
