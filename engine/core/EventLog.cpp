@@ -23,9 +23,9 @@ void EventLog::sceneClosed(const Scene& scene) {
 }
 
 void EventLog::objectActivated(const SceneObject& object, bool active) {
-    const Scene* scene = object.scene();
+    // Reported for live objects only: the object is in an open scene.
     world_.log().info(std::string(active ? "activated " : "deactivated ") + scenePath(object) + " in " +
-                      (scene ? scene->name() : std::string("no scene")));
+                      object.scene()->name());
 }
 
 void EventLog::objectSpawned(const SceneObject&) {
