@@ -120,13 +120,38 @@ void connectScriptToXr(core::World& world) {
         glm::vec3 euler(0.0f);
         for (std::size_t i = 0; i < 3 && i < e.args.size(); ++i)
             euler[static_cast<int>(i)] = std::stof(e.args[i]);
-        xr.setHeadPose(euler);
-        // With VR off the head is the flat rig's mouse look.
-        if (core::SceneObject* cam = world.find("Main Camera"))
-            if (auto* look = cam->getComponent<game::encounter::CameraRotation>()) {
-                look->pitch = euler.x;
-                look->yaw = euler.y;
-            }
+        // The pose is where the player looks. A rig with a mouse look takes it there and the head
+        // is straightened, so the view is that pose flat and in the viewer alike (the view turns
+        // the camera by the head); without one the head takes it.
+        core::SceneObject* cam = world.find("Main Camera");
+        auto* look = cam ? cam->getComponent<game::encounter::CameraRotation>() : nullptr;
+        if (look) {
+            look->pitch = euler.x;
+            look->yaw = euler.y;
+            xr.setHeadPose(glm::vec3(0.0f));
+        } else {
+            xr.setHeadPose(euler);
+        }
+    });
+}
+
+// `dump NAME` writes where an object is and the display mode (the XR device loaded and the VR
+// flag), for testers following a run in its log.
+void connectScriptDump(core::World& world) {
+    world.service<input::Input>().onScriptVerb("dump", [&world](const input::ScriptEvent& e) {
+        core::SceneObject* o = world.find(e.args[0]);
+        if (!o) {
+            world.log().warning("input script line " + std::to_string(e.line) + ": dump: no active object '" +
+                                e.args[0] + "'");
+            return;
+        }
+        const glm::vec3 p = o->transform().position();
+        char text[96];
+        std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", static_cast<double>(p.x), static_cast<double>(p.y),
+                      static_cast<double>(p.z));
+        const auto& xr = world.service<xr::XrDevice>();
+        world.log().info("dump " + e.args[0] + ": position " + text + "; xr \"" + xr.loadedDeviceName() + "\" " +
+                         (xr.enabled() ? "enabled" : "disabled"));
     });
 }
 
@@ -300,6 +325,7 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         autoplayer.addScenePlayer(std::make_unique<FlatMenuAutoplay>());
     }
     connectScriptToXr(world);
+    connectScriptDump(world);
     if (!options.inputScript.empty()) {
         auto text = scene::readTextFile(options.inputScript);
         if (!text) return core::fail("--input: " + text.error());

@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"AxisValueNan", "0 axis Vertical nan", "is not a number"},
         BadScript{"UnknownKey", "0 key down W\n1 key down Escpe\n", "line 2: unknown key 'Escpe'"},
         BadScript{"UnknownAxis", "0.5 axis Verticle 1", "line 1: unknown axis 'Verticle'"},
-        BadScript{"UnknownButton", "0 button Jmp tap", "line 1: unknown button 'Jmp'"}),
+        BadScript{"UnknownButton", "0 button Jmp tap", "line 1: unknown button 'Jmp'"},
+        BadScript{"DumpWithoutObject", "0 dump", "line 1: 'dump' takes an object name"},
+        BadScript{"DumpWithTwoObjects", "0 dump Player Camera", "line 1: 'dump' takes an object name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InputScript, KnowsTheNamesTheWindowTheGameAndTheGamepadUse) {
