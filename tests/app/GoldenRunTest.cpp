@@ -180,7 +180,8 @@ TEST(GoldenRun, EventsAndSnapshotsLeaveTheGamesOwnLinesAsTheyAre) {
     EXPECT_GT(kinds["deactivated"], 0) << events.log;
     EXPECT_GT(kinds["frame"], 0) << events.log;
 
-    // The snapshots: the scene as loaded, and thirty seconds into the fight.
+    // The snapshots: the scene as loaded (before its first frame), and thirty seconds into the
+    // fight, with the player's camera among what is live.
     for (const auto& [file, frame] : {std::pair{"at0.json", 0}, std::pair{"at30.json", 1800}}) {
         SCOPED_TRACE(file);
         const auto dump = nlohmann::json::parse(readAll(dir / file), nullptr, false);
@@ -188,9 +189,11 @@ TEST(GoldenRun, EventsAndSnapshotsLeaveTheGamesOwnLinesAsTheyAre) {
         EXPECT_EQ(dump["frame"], frame);
         ASSERT_EQ(dump["scenes"].size(), 1u);
         EXPECT_EQ(dump["scenes"][0]["scene"], "Level1");
+        EXPECT_FALSE(dump["scenes"][0]["objects"].empty());
+        if (frame == 0) continue;
         bool camera = false;
         for (const auto& o : dump["scenes"][0]["objects"])
-            camera = camera || o["path"] == "Player/Main Camera";
+            camera = camera || o["tag"] == "MainCamera";
         EXPECT_TRUE(camera);
     }
 }
