@@ -33,6 +33,7 @@
 #include "game/encounter/CameraRotation.hpp"
 #include "game/encounter/Register.hpp"
 #include "game/foundation/Register.hpp"
+#include "game/frontend/Register.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -64,6 +65,7 @@ void registerAllTypes(reflect::Registry& r) {
     hm::game::content::registerTypes(r);
     hm::game::ads::registerTypes(r);
     hm::game::encounter::registerTypes(r);
+    hm::game::frontend::registerTypes(r);
 }
 
 namespace {

@@ -78,7 +78,7 @@ bool EventSystem::cameraRay(glm::vec2 p, glm::vec3& origin, glm::vec3& direction
     const glm::vec2 ndc = p / screenSize_ * 2.0f - 1.0f;
     const glm::vec3 local = glm::normalize(glm::vec3(ndc.x * tanHalf * aspect, ndc.y * tanHalf, 1.0f));
     origin = cam->transform().position();
-    direction = glm::normalize(cam->transform().rotation() * local);
+    direction = glm::normalize(cam->transform().rotation() * head_ * local);
     return true;
 }
 
@@ -166,6 +166,11 @@ std::vector<RaycastResult> EventSystem::raycastAll(glm::vec2 p) const {
     for (auto& c : found)
         out.push_back(c.hit);
     return out;
+}
+
+std::vector<RaycastResult> EventSystem::raycastAll(glm::vec2 imagePosition, glm::vec2 imageSize) const {
+    if (imageSize.x <= 0.0f || imageSize.y <= 0.0f) return {};
+    return raycastAll(imagePosition / imageSize * screenSize_);
 }
 
 core::SceneObject* EventSystem::topHit(glm::vec2 p) const {

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <vector>
 
 namespace hm::core {
@@ -156,10 +157,16 @@ public:
     /// Vertical field of view of the event camera, degrees. [Range: 1..179]
     void setFieldOfView(float degrees) { fieldOfView_ = degrees; }
     float fieldOfView() const { return fieldOfView_; }
+    /// The viewer's head relative to the event camera (identity while the view follows no head).
+    void setHeadRotation(const glm::quat& head) { head_ = head; }
+    const glm::quat& headRotation() const { return head_; }
 
     // ---- ray casts ------------------------------------------------------------------------
     /// Everything under a screen point, front-most first.
     std::vector<RaycastResult> raycastAll(glm::vec2 screenPosition) const;
+    /// Everything under a point of an image of `imageSize` pixels that shows the camera's view
+    /// (one eye's texture in VR): the point at the same place on the screen. [Limit: size > 0]
+    std::vector<RaycastResult> raycastAll(glm::vec2 imagePosition, glm::vec2 imageSize) const;
 
     // ---- pointer --------------------------------------------------------------------------
     /// Moves the pointer: enter/exit as the hovered object changes; drag while pressed.
@@ -241,6 +248,7 @@ private:
     glm::vec2 screenSize_{1920.0f, 1080.0f};
     core::Ref<core::SceneObject> camera_;
     float fieldOfView_ = 60.0f;
+    glm::quat head_{1.0f, 0.0f, 0.0f, 0.0f};
     core::Ref<core::SceneObject> hovered_;
     std::vector<core::Ref<core::SceneObject>> hoverChain_;
     core::Ref<core::SceneObject> gazed_;

@@ -1,5 +1,5 @@
 #pragma once
-// Type registration of the xr module (a service only; no components).
+// Type registration of the xr module: the gaze pointer (the device itself is a service).
 
 namespace hm::reflect {
 class Registry;
@@ -7,7 +7,7 @@ class Registry;
 
 namespace hm::xr {
 
-/// Adds the module's types to `r` (none today).
+/// Adds the module's types to `r`.
 void registerTypes(reflect::Registry& r);
 
 } // namespace hm::xr

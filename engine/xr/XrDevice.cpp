@@ -1,7 +1,15 @@
 #include "engine/xr/XrDevice.hpp"
 
 #include "engine/core/SceneObject.hpp"
+#include "engine/core/Transform.hpp"
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/xr/GazePointer.hpp"
+
+#include <algorithm>
+#include <limits>
 
 namespace hm::xr {
 
@@ -16,15 +24,20 @@ void XrDevice::loadDevice(const std::string& name) {
     requested_ = name;
 }
 
+void XrDevice::setGazeTarget(core::Ref<core::SceneObject> target) {
+    gazeTarget_ = target;
+    pinned_ = true;
+}
+
 bool XrDevice::setGazeTargetByName(const std::string& nameOrPath) {
-    gazeTarget_ = nullptr;
+    setGazeTarget(nullptr);
     if (nameOrPath.empty() || nameOrPath == "none") return true;
     core::SceneObject* target = world_.find(nameOrPath);
     if (!target) {
         world_.log().warning("XR: nothing named \"" + nameOrPath + "\" to gaze at");
         return false;
     }
-    gazeTarget_ = target;
+    setGazeTarget(target);
     return true;
 }
 
@@ -38,6 +51,115 @@ int XrDevice::eyeTextureWidth() const {
 
 int XrDevice::eyeTextureHeight() const {
     return loaded_ == kCardboard ? kCardboardEyeHeight : 0;
+}
+
+// ---- head ----------------------------------------------------------------------------------
+
+bool XrDevice::viewFollowsHead() const {
+    if (stereoActive()) return true;
+    const GazePointer* p = gazePointer();
+    return p && p->followHeadWithVrOff();
+}
+
+glm::quat XrDevice::viewHeadRotation() const {
+    return viewFollowsHead() ? core::Transform::fromEuler(headPose_) : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void XrDevice::setMouseTurnsHead(bool on, float degreesPerUnit) {
+    mouseTurnsHead_ = on;
+    if (degreesPerUnit >= 0.0f) mouseDegreesPerUnit_ = degreesPerUnit;
+}
+
+void XrDevice::turnHeadFromMouse() {
+    if (!mouseTurnsHead_ || !viewFollowsHead()) return;
+    const auto* input = world_.findService<input::Input>();
+    if (!input) return;
+    const float dx = input->getAxis("Mouse X"), dy = input->getAxis("Mouse Y");
+    if (dx == 0.0f && dy == 0.0f) return;
+    headPose_.y += dx * mouseDegreesPerUnit_;
+    // Pitch is positive looking down: moving the mouse up looks up.
+    headPose_.x = std::clamp(headPose_.x - dy * mouseDegreesPerUnit_, -89.0f, 89.0f);
+}
+
+// ---- gaze ----------------------------------------------------------------------------------
+
+GazePointer* XrDevice::gazePointer() const {
+    for (const auto& p : pointers_)
+        if (GazePointer* g = p.get()) return g;
+    return nullptr;
+}
+
+void XrDevice::addPointer(GazePointer& pointer) {
+    std::erase_if(pointers_, [&](const core::Ref<GazePointer>& p) { return !p || p.get() == &pointer; });
+    pointers_.emplace_back(&pointer);
+}
+
+void XrDevice::removePointer(GazePointer& pointer) {
+    std::erase_if(pointers_, [&](const core::Ref<GazePointer>& p) { return !p || p.get() == &pointer; });
+}
+
+namespace {
+
+// True when something on the object's chain reacts to the pointer (the reticle shows it).
+bool takesPointerEvents(core::SceneObject& o) {
+    return ui::EventSystem::handlersOn<ui::PointerEnterHandler>(o).size() > 0 ||
+           ui::EventSystem::handlersOn<ui::SubmitHandler>(o).size() > 0 ||
+           (o.parent() && takesPointerEvents(*o.parent()));
+}
+
+} // namespace
+
+void XrDevice::castGaze(GazePointer& pointer) {
+    const core::Transform& eye = pointer.transform();
+    const glm::quat view = eye.rotation() * viewHeadRotation();
+    const glm::vec3 origin = eye.position(), direction = view * glm::vec3(0.0f, 0.0f, 1.0f);
+    const float reach = pointer.maxDistance();
+
+    core::SceneObject* hit = nullptr;
+    float distance = std::numeric_limits<float>::infinity();
+    if (auto* physics = world_.findService<physics::PhysicsWorld>()) {
+        const auto mask = static_cast<physics::LayerMask>(pointer.layerMask());
+        if (auto h = physics->raycast(origin, direction, reach, mask, physics::QueryTriggers::Ignore)) {
+            hit = h->object;
+            distance = h->distance;
+        }
+    }
+    auto& events = world_.service<ui::EventSystem>();
+    if (auto hits = events.raycastAll(events.screenSize() * 0.5f); !hits.empty()) {
+        const ui::RaycastResult& r = hits.front();
+        if (r.screenSpace || (r.distance <= reach && r.distance < distance)) {
+            hit = r.object;
+            distance = r.screenSpace ? 0.0f : r.distance;
+        }
+    }
+    gazeTarget_ = hit;
+    const bool met = hit && distance > 0.0f;
+    const float at = met ? distance : pointer.reticleDistance();
+    gazePoint_ = origin + direction * at;
+
+    if (core::SceneObject* reticle = pointer.reticle()) {
+        // Just short of the surface, so it is drawn over what it rests on.
+        const float shown = met ? at * 0.98f : at;
+        reticle->transform().setPosition(origin + direction * shown);
+        reticle->transform().setRotation(view);
+        const float grow = hit && takesPointerEvents(*hit) ? pointer.hoverScale() : 1.0f;
+        reticle->transform().localScale =
+            pointer.reticleRestScale() * (shown / pointer.reticleDistance()) * grow;
+    }
+}
+
+void XrDevice::beforeUpdate(float) {
+    turnHeadFromMouse();
+    GazePointer* pointer = gazePointer();
+    const bool casting = !pinned_ && pointer && pointer->isActiveAndEnabled();
+    // A gaze pointer needs the event system; without one it is made only when something uses it.
+    auto* events = casting ? &world_.service<ui::EventSystem>() : world_.findService<ui::EventSystem>();
+    if (events) events->setHeadRotation(viewHeadRotation());
+    if (casting)
+        castGaze(*pointer);
+    else if (!pinned_)
+        gazeTarget_ = nullptr; // no pointer, nothing pinned: nothing is looked at
+    if (events) events->setGazeTarget(gazeTarget_.get());
 }
 
 } // namespace hm::xr

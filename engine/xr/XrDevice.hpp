@@ -7,15 +7,29 @@
 // changes at once when set; it only means something while a device is loaded.
 //
 // Headless there is no display: the eye texture size is the cardboard profile's nominal
-// per-eye size while "cardboard" is loaded and 0 x 0 with no device. The head pose and the gaze
-// target (what lies under the view centre) are set by input scripts (`look`, `gaze`) or tests;
-// the game's gaze pointer reads the gaze target each frame and raises enter/exit on it.
+// per-eye size while "cardboard" is loaded and 0 x 0 with no device.
+//
+// The head. headPose() is where the viewer's head points relative to the camera (input
+// scripts' `look`; in the window build the mouse stands in for the phone's gyroscope). The view
+// follows the head in stereo, and in mono while an active GazePointer asks for it (a gaze-driven
+// scene held up like a window into the world); then the renderer and the UI event system's rays
+// turn the camera by the head. Otherwise the head is ignored.
+//
+// The gaze. Each frame, in frame step 4 before behaviours update, the device finds what lies at
+// the view centre and moves the UI event system's gaze pointer there, which sends pointer-exit
+// and pointer-enter along the parent chains as the target changes (engine/ui/EventSystem.hpp).
+// With an active GazePointer it casts: a physics ray for world objects with colliders and the
+// event system's ray cast for UI (world-space canvases, PointerTargets), the nearest hit winning,
+// and places the pointer's reticle. A target pinned with setGazeTarget() (input scripts' `gaze`)
+// takes the cast's place until releaseGaze() (which `look` calls: the head moved).
 
 #include "engine/core/Ref.hpp"
 #include "engine/core/Service.hpp"
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <string>
+#include <vector>
 
 namespace hm::core {
 class SceneObject;
@@ -23,6 +37,8 @@ class World;
 } // namespace hm::core
 
 namespace hm::xr {
+
+class GazePointer;
 
 class XrDevice : public core::Service {
 public:
@@ -53,26 +69,59 @@ public:
     /// Height of one eye's render texture in pixels; 0 without a device. [Limit: >= 0]
     int eyeTextureHeight() const;
 
-    /// Head orientation as Euler degrees (x pitch, y yaw, z roll).
+    // ---- head --------------------------------------------------------------------------------
+    /// Head orientation as Euler degrees (x pitch, y yaw, z roll) relative to the camera.
     const glm::vec3& headPose() const { return headPose_; }
     void setHeadPose(const glm::vec3& eulerDegrees) { headPose_ = eulerDegrees; }
+    /// True while the view follows the head (see the top of this file).
+    bool viewFollowsHead() const;
+    /// What the head adds to the camera's rotation in the view now (identity when the view does
+    /// not follow the head).
+    glm::quat viewHeadRotation() const;
+    /// Lets the "Mouse X" / "Mouse Y" axes turn the head while the view follows it, by
+    /// `degreesPerUnit` degrees per unit of axis per frame (the window build's stand-in for a
+    /// gyroscope). Pitch stays within [-89, 89] degrees. [Limit: degreesPerUnit >= 0]
+    void setMouseTurnsHead(bool on, float degreesPerUnit = 2.0f);
+    bool mouseTurnsHead() const { return mouseTurnsHead_; }
 
-    /// The object at the view centre (null = nothing under the gaze).
-    void setGazeTarget(core::Ref<core::SceneObject> target) { gazeTarget_ = target; }
+    // ---- gaze --------------------------------------------------------------------------------
+    /// Pins the object at the view centre (null = nothing) until releaseGaze().
+    void setGazeTarget(core::Ref<core::SceneObject> target);
+    /// What lies at the view centre: the pinned target, else what the last cast found.
     core::SceneObject* gazeTarget() const { return gazeTarget_.get(); }
-    /// Gazes at the active object with this name or path (input scripts' `gaze "Start Button"`);
-    /// "none" or "" clears the gaze. False (with a warning, gaze cleared) when no such object.
+    /// Pins the active object with this name or path (input scripts' `gaze "Start Button"`);
+    /// "none" or "" pins nothing. False (with a warning, nothing pinned) when no such object.
     bool setGazeTargetByName(const std::string& nameOrPath);
+    /// Ends a pin: the gaze pointer casts again.
+    void releaseGaze() { pinned_ = false; }
+    bool gazePinned() const { return pinned_; }
+    /// Where the view ray met the gaze target, world space (the reticle's place); the point at
+    /// the reticle's resting distance when it met nothing.
+    const glm::vec3& gazePoint() const { return gazePoint_; }
+
+    /// The active gaze pointer (the first activated of those active), or null.
+    GazePointer* gazePointer() const;
+    void addPointer(GazePointer& pointer);
+    void removePointer(GazePointer& pointer);
 
     void beginFrame() override;
+    void beforeUpdate(float dt) override;
 
 private:
+    void turnHeadFromMouse();
+    void castGaze(GazePointer& pointer);
+
     core::World& world_;
     std::string requested_;
     std::string loaded_;
     bool enabled_ = false;
     glm::vec3 headPose_{0.0f};
+    bool mouseTurnsHead_ = false;
+    float mouseDegreesPerUnit_ = 2.0f;
     core::Ref<core::SceneObject> gazeTarget_;
+    bool pinned_ = false;
+    glm::vec3 gazePoint_{0.0f};
+    std::vector<core::Ref<GazePointer>> pointers_;
 };
 
 } // namespace hm::xr

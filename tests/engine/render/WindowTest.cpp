@@ -441,6 +441,54 @@ TEST_F(WindowTest, KeysMouseAndCloseReachTheGame) {
     EXPECT_TRUE(world.service<app::Application>().quitRequested());
 }
 
+TEST_F(WindowTest, APadPlaysLikeKeyboardAndMouse) {
+    auto& input = world.service<input::Input>();
+    auto axis = [](SDL_GameControllerAxis a, Sint16 value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = static_cast<Uint8>(a);
+        e.caxis.value = value;
+        SDL_PushEvent(&e);
+    };
+    auto button = [](SDL_GameControllerButton b, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.button = static_cast<Uint8>(b);
+        SDL_PushEvent(&e);
+    };
+    axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    axis(SDL_CONTROLLER_AXIS_LEFTY, -32767); // pushed away: forward
+    axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000);
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    button(SDL_CONTROLLER_BUTTON_LEFTSTICK, true);
+    button(SDL_CONTROLLER_BUTTON_BACK, true);
+    world.step(kDt);
+    EXPECT_FLOAT_EQ(input.getAxis("Horizontal"), 1.0f);
+    EXPECT_FLOAT_EQ(input.getAxis("Vertical"), 1.0f);
+    EXPECT_NEAR(input.getAxis("Mouse X"), 1.0f, 1e-5f) << "full right stick: one unit per 1/60 s";
+    EXPECT_FLOAT_EQ(input.getAxis("Mouse Y"), 0.0f);
+    EXPECT_TRUE(input.getMouseButtonDown(0)) << "the right trigger fires";
+    EXPECT_TRUE(input.getButtonDown("Jump"));
+    EXPECT_TRUE(input.getKey("LeftShift"));
+    EXPECT_TRUE(input.getKeyDown("Escape"));
+
+    // Inside the dead zone the sticks read 0; a trigger resting just under half way stays held
+    // until it is let go below a third.
+    axis(SDL_CONTROLLER_AXIS_LEFTX, 3000);
+    axis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+    axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 15000);
+    button(SDL_CONTROLLER_BUTTON_A, false);
+    world.step(kDt);
+    EXPECT_FLOAT_EQ(input.getAxis("Horizontal"), 0.0f);
+    EXPECT_FLOAT_EQ(input.getAxis("Mouse X"), 0.0f);
+    EXPECT_TRUE(input.getMouseButton(0));
+    EXPECT_TRUE(input.getButtonUp("Jump"));
+    axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 5000);
+    world.step(kDt);
+    EXPECT_TRUE(input.getMouseButtonUp(0));
+}
+
 // ---- screenshots -----------------------------------------------------------------------------
 
 class Screenshots : public WindowTest {

@@ -1,4 +1,6 @@
 #include "engine/core/Scene.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/ui/InputButton.hpp"
 #include "engine/ui/Joystick.hpp"
 #include "engine/ui/Localization.hpp"
 #include "engine/ui/MenuStateMachine.hpp"
@@ -124,6 +126,82 @@ TEST_F(Widgets, ImageFillAmountStaysWithinZeroAndOne) {
     }
 }
 
+// Which parts of a 100 x 100 image a fill shows: the middles of its quarters and its area.
+struct FillShape {
+    const char* name;
+    FillMethod method;
+    int origin;
+    bool clockwise;
+    float amount;
+    bool tl, tr, bl, br; // quarter middles inside the shown part
+    float area;          // of the whole rectangle
+};
+
+const FillShape kFillShapes[] = {
+    {"full horizontal", FillMethod::Horizontal, 0, true, 1.0f, true, true, true, true, 1.0f},
+    {"horizontal from the left", FillMethod::Horizontal, 0, true, 0.5f, true, false, true, false, 0.5f},
+    {"horizontal from the right", FillMethod::Horizontal, 1, true, 0.5f, false, true, false, true, 0.5f},
+    {"vertical from the bottom", FillMethod::Vertical, 0, true, 0.3f, false, false, true, true, 0.3f},
+    {"vertical from the top", FillMethod::Vertical, 1, true, 0.5f, true, true, false, false, 0.5f},
+    {"empty", FillMethod::Radial360, 0, true, 0.0f, false, false, false, false, 0.0f},
+    {"radial quarter from the top, clockwise", FillMethod::Radial360, 0, true, 0.25f, false, true, false,
+     false, 0.25f},
+    {"radial quarter from the top, counter-clockwise", FillMethod::Radial360, 0, false, 0.25f, true, false,
+     false, false, 0.25f},
+    {"radial quarter from the bottom", FillMethod::Radial360, 2, true, 0.25f, false, false, true, false,
+     0.25f},
+    {"radial half from the left", FillMethod::Radial360, 3, true, 0.5f, true, true, false, false, 0.5f},
+    {"radial three quarters from the right", FillMethod::Radial360, 1, true, 0.75f, true, false, true, true,
+     0.75f},
+    // 36 degrees from the top: the triangle from the centre to the top edge's middle and to x = 50 tan 36.
+    {"radial a tenth stops short of the corner", FillMethod::Radial360, 0, true, 0.1f, false, false, false,
+     false, 0.0908f},
+    {"radial full turn", FillMethod::Radial360, 0, true, 1.0f, true, true, true, true, 1.0f},
+};
+
+class ImageFillOutline : public ::testing::TestWithParam<FillShape> {};
+
+TEST_P(ImageFillOutline, ShowsTheFilledPart) {
+    const FillShape& c = GetParam();
+    Image img;
+    img.fillMethod = c.method;
+    img.fillOrigin = c.origin;
+    img.fillClockwise = c.clockwise;
+    img.setFillAmount(c.amount);
+    const Rect rect{{0.0f, 0.0f}, {100.0f, 100.0f}};
+    const std::vector<glm::vec2> poly = img.fillOutline(rect);
+
+    float twiceArea = 0.0f;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const glm::vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+        twiceArea += a.x * b.y - b.x * a.y;
+    }
+    EXPECT_NEAR(std::abs(twiceArea) * 0.5f, c.area * 100.0f * 100.0f, 1.0f);
+    // Inside a fan around its first point: inside one of its triangles.
+    auto inside = [&](glm::vec2 p) {
+        auto cross = [](glm::vec2 o, glm::vec2 a, glm::vec2 b) {
+            return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+        };
+        for (std::size_t i = 1; i + 1 < poly.size(); ++i) {
+            const float d1 = cross(poly[0], poly[i], p), d2 = cross(poly[i], poly[i + 1], p),
+                        d3 = cross(poly[i + 1], poly[0], p);
+            if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0)) return true;
+        }
+        return false;
+    };
+    EXPECT_EQ(inside({25, 75}), c.tl) << "top-left";
+    EXPECT_EQ(inside({75, 75}), c.tr) << "top-right";
+    EXPECT_EQ(inside({25, 25}), c.bl) << "bottom-left";
+    EXPECT_EQ(inside({75, 25}), c.br) << "bottom-right";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ui, ImageFillOutline, ::testing::ValuesIn(kFillShapes), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
 TEST_F(Widgets, MenuStateMachineShowsExactlyOneChild) {
     hm::core::SceneObject& menu = scene.createObject("Menu");
     for (const char* n : {"MAIN", "STORE", "NOCOINS"})
@@ -191,6 +269,80 @@ TEST_F(Widgets, JoystickAxesFollowTheDragInsideTheUnitCircle) {
     events.pointerUp({400, 400});
     EXPECT_EQ(stick.Horizontal(), 0.0f);
     EXPECT_EQ(stick.Vertical(), 0.0f);
+}
+
+TEST_F(Widgets, AJoystickStandsInForAPadStickOnTheInputAxes) {
+    auto& events = world.service<EventSystem>();
+    auto& input = world.service<input::Input>();
+    events.setScreenSize({1000, 500});
+    hm::core::SceneObject& root = canvas(scene, "Canvas");
+    hm::core::SceneObject& pad = widget(scene, root, "Pad", {200, 200}, {200, 200});
+    hm::core::SceneObject& knob = scene.createObject("Knob", &pad);
+    auto& knobRect = knob.addComponent<RectTransform>();
+    auto& stick = pad.addComponent<Joystick>();
+    stick.horizontalAxis = "Horizontal";
+    stick.verticalAxis = "Vertical";
+    stick.handle = &knobRect;
+    world.step(1.0f / 60.0f);
+
+    events.pointerDown({200, 200});
+    events.pointerMove({300, 150});
+    world.step(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(input.getAxis("Horizontal"), stick.Horizontal());
+    EXPECT_FLOAT_EQ(input.getAxis("Vertical"), stick.Vertical());
+    EXPECT_LT(input.getAxis("Vertical"), 0.0f);
+    EXPECT_NEAR(glm::length(knobRect.anchoredPosition - glm::vec2(stick.Horizontal(), stick.Vertical()) * 100.0f),
+                0.0f, 1e-4f)
+        << "the knob shows the offset";
+
+    events.pointerUp({300, 150});
+    world.step(1.0f / 60.0f);
+    EXPECT_EQ(input.getAxis("Horizontal"), 0.0f);
+    EXPECT_EQ(knobRect.anchoredPosition, glm::vec2(0.0f));
+
+    // Resting, it leaves the axes to the keyboard.
+    input.pressKey("D");
+    world.step(1.0f / 60.0f);
+    world.step(1.0f / 60.0f);
+    EXPECT_EQ(input.getAxis("Horizontal"), 1.0f);
+
+    // Held when its canvas goes away: it lets go.
+    input.releaseKey("D");
+    events.pointerDown({200, 200});
+    events.pointerMove({300, 200});
+    world.step(1.0f / 60.0f);
+    ASSERT_EQ(input.getAxis("Horizontal"), 1.0f);
+    root.setActive(false);
+    world.step(1.0f / 60.0f);
+    EXPECT_EQ(input.getAxis("Horizontal"), 0.0f);
+}
+
+TEST_F(Widgets, AnInputButtonHoldsItsButtonWhileThePointerIsDown) {
+    auto& events = world.service<EventSystem>();
+    auto& input = world.service<input::Input>();
+    events.setScreenSize({1000, 500});
+    hm::core::SceneObject& root = canvas(scene, "Canvas");
+    hm::core::SceneObject& jump = widget(scene, root, "Jump", {800, 200}, {100, 100});
+    jump.addComponent<InputButton>().button = "Jump";
+    world.step(1.0f / 60.0f);
+
+    events.pointerDown({800, 200});
+    world.step(1.0f / 60.0f);
+    EXPECT_TRUE(input.getButtonDown("Jump"));
+    for (int i = 0; i < 5; ++i)
+        world.step(1.0f / 60.0f);
+    EXPECT_TRUE(input.getButton("Jump"));
+    EXPECT_FALSE(input.getButtonDown("Jump"));
+    events.pointerMove({100, 100}); // sliding off does not let go: the press belongs to the button
+    events.pointerUp({100, 100});
+    world.step(1.0f / 60.0f);
+    EXPECT_TRUE(input.getButtonUp("Jump"));
+
+    events.pointerDown({800, 200});
+    world.step(1.0f / 60.0f);
+    root.setActive(false);
+    world.step(1.0f / 60.0f);
+    EXPECT_FALSE(input.getButton("Jump")) << "a hidden button lets go";
 }
 
 TEST_F(Widgets, LocalizedTextFollowsTheCurrentLanguage) {
