@@ -34,6 +34,7 @@
 #include "game/encounter/Register.hpp"
 #include "game/foundation/Register.hpp"
 #include "game/frontend/Register.hpp"
+#include "game/setpieces/Register.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -66,6 +67,7 @@ void registerAllTypes(reflect::Registry& r) {
     hm::game::ads::registerTypes(r);
     hm::game::encounter::registerTypes(r);
     hm::game::frontend::registerTypes(r);
+    hm::game::setpieces::registerTypes(r);
 }
 
 namespace {
