@@ -214,10 +214,12 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         // A scene file given on the command line: load it under the name it declares.
         auto text = scene::readTextFile(first);
         if (!text) return core::fail(text.error());
-        auto probe = scene::buildScene(world, *text, fs::path(first).filename().string());
+        // Its prefabs are the ones in the folder it sits in.
+        auto prefabs = scene::prefabsInFolder(fs::path(first).parent_path());
+        auto probe = scene::buildScene(world, *text, fs::path(first).filename().string(), prefabs);
         if (!probe) return core::fail(probe.error());
         const std::string name = (*probe)->name();
-        factory->addDocument(name, std::move(text).value(), fs::path(first).filename().string());
+        factory->addDocument(name, std::move(text).value(), fs::path(first).filename().string(), prefabs);
         first = name;
     }
     world.setSceneFactory(std::move(factory));

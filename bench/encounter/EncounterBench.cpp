@@ -92,7 +92,8 @@ double measure(const std::string& level, int zombies, Variant variant, int frame
     ui::registerTypes(t);
     input::registerTypes(t);
     registerTypes(t);
-    auto opened = scene::openSceneFromString(world, level, "Level1.scene.json");
+    auto opened = scene::openSceneFromString(world, level, "Level1.scene.json", core::LoadMode::Additive,
+                                             scene::prefabsInFolder(std::string(HM_SOURCE_DIR) + "/scenes"));
     if (!opened.ok()) {
         std::fprintf(stderr, "%s\n", opened.error().c_str());
         std::exit(1);

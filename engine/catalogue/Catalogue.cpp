@@ -489,7 +489,9 @@ bool Catalogue::startScene(Job& job) {
         failJob(job, bundle->file + ": no scene document '" + job.entry->path + "'");
         return true;
     }
-    if (auto added = addSceneDocument(*job.entry, *doc, bundle->file + ":" + job.entry->path); !added) {
+    if (auto added = addSceneDocument(*job.entry, *doc, bundle->file + ":" + job.entry->path,
+                                      ab.value()->prefabsFor(job.entry->path));
+        !added) {
         failJob(job, added.error());
         return true;
     }
@@ -509,12 +511,12 @@ bool Catalogue::startScene(Job& job) {
 }
 
 core::Result<void> Catalogue::addSceneDocument(const EntryInfo& entry, std::string json,
-                                               const std::string& label) {
-    if (sink_) return sink_(entry.scene, std::move(json), label);
+                                               const std::string& label, scene::PrefabReader prefabs) {
+    if (sink_) return sink_(entry.scene, std::move(json), label, std::move(prefabs));
     auto* factory = dynamic_cast<scene::JsonSceneFactory*>(world_.sceneFactory());
     if (!factory)
         return core::fail("no scene factory takes content scenes (install a scene::JsonSceneFactory)");
-    factory->addDocument(entry.scene, std::move(json), label);
+    factory->addDocument(entry.scene, std::move(json), label, std::move(prefabs));
     return {};
 }
 

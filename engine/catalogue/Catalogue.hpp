@@ -31,6 +31,7 @@
 #include "engine/core/AsyncOperation.hpp"
 #include "engine/core/Service.hpp"
 #include "engine/core/World.hpp"
+#include "engine/scene/SceneLoader.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -76,10 +77,11 @@ using UnloadHandle = Handle<std::monostate>;
 
 class Catalogue : public core::Service {
 public:
-    /// Hands a scene document from a bundle to whatever builds scenes by name. The default uses
-    /// the World's scene factory when it is a scene::JsonSceneFactory.
-    using SceneDocumentSink = std::function<core::Result<void>(const std::string& name, std::string json,
-                                                               const std::string& label)>;
+    /// Hands a scene document from a bundle, with the reader of the prefab files it carries, to
+    /// whatever builds scenes by name. The default uses the World's scene factory when it is a
+    /// scene::JsonSceneFactory.
+    using SceneDocumentSink = std::function<core::Result<void>(
+        const std::string& name, std::string json, const std::string& label, scene::PrefabReader prefabs)>;
 
     explicit Catalogue(core::World& world);
     ~Catalogue() override;
@@ -143,7 +145,8 @@ private:
     bool startScene(Job& job);
     void storeFinished(const BundleInfo& bundle);
     void failJob(Job& job, std::string error);
-    core::Result<void> addSceneDocument(const EntryInfo& entry, std::string json, const std::string& label);
+    core::Result<void> addSceneDocument(const EntryInfo& entry, std::string json, const std::string& label,
+                                        scene::PrefabReader prefabs);
 
     core::World& world_;
     std::string loadPath_;

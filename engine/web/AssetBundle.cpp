@@ -218,6 +218,24 @@ const std::string* AssetBundle::file(std::string_view path) const {
     return nullptr;
 }
 
+scene::PrefabReader AssetBundle::prefabsFor(std::string_view scenePath) const {
+    const std::size_t slash = scenePath.find_last_of('/');
+    const std::string folder =
+        std::string(slash == std::string_view::npos ? std::string_view() : scenePath.substr(0, slash + 1)) +
+        "prefabs/";
+    constexpr std::string_view kExt = ".prefab.json";
+    std::map<std::string, scene::SceneText> prefabs;
+    if (loaded_)
+        for (const auto& [path, bytes] : contents_.files) {
+            if (path.size() <= folder.size() + kExt.size() || path.rfind(folder, 0) != 0 ||
+                !path.ends_with(kExt))
+                continue;
+            const std::string name = path.substr(folder.size(), path.size() - folder.size() - kExt.size());
+            if (scene::JsonSceneFactory::isPlainName(name)) prefabs[name] = {bytes, label_ + ":" + path};
+        }
+    return scene::prefabsFromTexts(std::move(prefabs));
+}
+
 core::Result<std::shared_ptr<core::Template>> AssetBundle::loadObject(core::World& world,
                                                                       std::string_view name) {
     if (!loaded_) return core::fail(label_ + ": the bundle was unloaded");

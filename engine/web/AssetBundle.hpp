@@ -8,9 +8,12 @@
 // "scenes" lists the scene documents in the bundle's order; "objects" names stand-alone object
 // documents (one template object each) that can be loaded and spawned on their own. Any other
 // member is a file a scene refers to. Every member name is a relative path of plain names.
+// The prefab files a level instances travel as members beside it:
+// "scenes/prefabs/Walker.prefab.json" for "scenes/Level1.scene.json".
 
 #include "engine/core/Result.hpp"
 #include "engine/core/Scene.hpp"
+#include "engine/scene/SceneLoader.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -66,6 +69,9 @@ public:
     const std::string* objectDocument(std::string_view name) const;
     /// Another member's bytes; null when absent or unloaded.
     const std::string* file(std::string_view path) const;
+    /// Where the scene at `scenePath` reads its "prefab:" instances: the bundle's
+    /// "<scene's folder>/prefabs/<Name>.prefab.json" members, copied (they outlive unload()).
+    scene::PrefabReader prefabsFor(std::string_view scenePath) const;
 
     /// Loads a named object as a spawnable template (through the World's web service object
     /// reader). The template stays valid after unload(false).

@@ -19,7 +19,8 @@ core::Result<void> openBundleScene(core::World& world, const web::AssetBundle& b
     if (!factory) return core::fail("the scene factory cannot take scenes from bundles");
     for (const auto& path : bundle.scenePaths())
         if (const std::string* doc = bundle.sceneDocument(path))
-            factory->addDocument(web::AssetBundle::sceneNameOf(path), *doc, bundle.label() + "/" + path);
+            factory->addDocument(web::AssetBundle::sceneNameOf(path), *doc, bundle.label() + "/" + path,
+                                 bundle.prefabsFor(path));
     world.loadScene(sceneName);
     return {};
 }

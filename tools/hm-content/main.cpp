@@ -9,9 +9,11 @@
 //                "dependencies": [], "objects": ["BundledObject"], "files": ["textures/a.png"] }
 // "address" defaults to the scene name, "bundle" to the lower-cased scene name; "objects" names
 // templates that are also packed as stand-alone objects; "files" are extra files (relative to
-// the scenes folder) packed beside the scene.
+// the scenes folder) packed beside the scene. The prefab files a level instances (and the ones
+// they instance) are packed beside it too, as scenes/prefabs/<Name>.prefab.json.
 
 #include "engine/catalogue/CatalogueData.hpp"
+#include "engine/scene/SceneLoader.hpp"
 #include "engine/web/AssetBundle.hpp"
 #include "engine/web/Files.hpp"
 #include "engine/web/Sha256.hpp"
@@ -26,6 +28,7 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,30 @@ std::vector<std::string> stringList(const json& obj, const char* key, const std:
         out.push_back(v.get<std::string>());
     }
     return out;
+}
+
+// Packs the prefab files `text` instances, and the ones those instance, as members beside the
+// scene (a scene read from a bundle finds its prefabs in that bundle only).
+void packPrefabs(const fs::path& scenesDir, const std::string& where, const std::string& text,
+                 web::BundleContents& contents) {
+    std::set<std::string> packed;
+    for (const auto& f : contents.files)
+        packed.insert(f.first);
+    std::vector<std::pair<std::string, std::string>> pending{{where, text}}; // label, text
+    while (!pending.empty()) {
+        const auto [label, body] = std::move(pending.back());
+        pending.pop_back();
+        auto names = scene::instancedPrefabs(body, label);
+        if (!names) throw std::runtime_error(names.error());
+        for (const auto& name : *names) {
+            const std::string relative = "prefabs/" + name + ".prefab.json";
+            if (!packed.insert("scenes/" + relative).second) continue;
+            auto bytes = web::readFile(scenesDir / relative);
+            if (!bytes) throw std::runtime_error(label + ": 'prefab:" + name + "': " + bytes.error());
+            contents.files.emplace_back("scenes/" + relative, *bytes);
+            pending.emplace_back(relative, std::move(bytes).value());
+        }
+    }
 }
 
 int build(const fs::path& scenesDir, const fs::path& outDir, bool quiet) {
@@ -117,6 +144,7 @@ int build(const fs::path& scenesDir, const fs::path& outDir, bool quiet) {
                 order.push_back(bundleName);
             }
             b.contents.scenes.emplace_back(entry.path, *text);
+            packPrefabs(scenesDir, where, *text, b.contents);
             for (const auto& objectName : stringList(content, "objects", where)) {
                 if (!doc.contains("templates") || !doc["templates"].contains(objectName))
                     throw std::runtime_error(where + ": /content/objects: no template '" + objectName + "'");
@@ -124,6 +152,10 @@ int build(const fs::path& scenesDir, const fs::path& outDir, bool quiet) {
                 object["scene"] = objectName;
                 if (doc.contains("assets")) object["assets"] = doc["assets"];
                 object["templates"][objectName] = doc["templates"][objectName];
+                // A stand-alone object is read without its level: it has no prefab files to read.
+                if (auto used = scene::instancedPrefabs(object.dump(), where); !used || !used->empty())
+                    throw std::runtime_error(where + ": /content/objects: '" + objectName +
+                                             "' instances prefab files; a stand-alone object may not");
                 b.contents.objects.emplace_back(objectName, object.dump(2));
             }
             for (const auto& extra : stringList(content, "files", where)) {

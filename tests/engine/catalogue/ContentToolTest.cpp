@@ -85,5 +85,46 @@ TEST(ContentTool, ABadSceneFailsTheBuildAndWritesNoCatalogue) {
     EXPECT_FALSE(fs::exists(dir / "out/catalogue.json"));
 }
 
+// A level finds its prefabs in its own bundle: the tool packs the ones it instances, and the
+// ones those instance, beside it.
+TEST(ContentTool, PacksTheLevelsPrefabsIntoItsBundle) {
+    TempDir dir;
+    writeAll(dir / "scenes/Yard.scene.json", R"({"scene": "Yard", "content": {"labels": ["Scenes"]},
+        "objects": [{"instance": "prefab:Crate", "name": "YardCrate"}]})");
+    writeAll(dir / "scenes/prefabs/Crate.prefab.json",
+             R"({"object": {"name": "Crate", "children": [{"instance": "prefab:Nail"}]}})");
+    writeAll(dir / "scenes/prefabs/Nail.prefab.json", R"({"object": {"name": "Nail"}})");
+    writeAll(dir / "scenes/prefabs/Unused.prefab.json", R"({"object": {"name": "Unused"}})");
+    Process build({kTool, "build", (dir / "scenes").string(), (dir / "out").string(), "--quiet"},
+                  dir / "build.out");
+    ASSERT_EQ(build.wait(), 0) << build.output();
+    auto cat = parseCatalogue(readAll(dir / "out/catalogue.json"), "catalogue.json");
+    ASSERT_TRUE(cat.ok()) << cat.error();
+    auto packed = web::AssetBundle::fromFile(dir / "out" / cat->findBundle(cat->entries[0].bundle)->file);
+    ASSERT_TRUE(packed.ok()) << packed.error();
+    EXPECT_NE(packed.value()->file("scenes/prefabs/Crate.prefab.json"), nullptr);
+    EXPECT_NE(packed.value()->file("scenes/prefabs/Nail.prefab.json"), nullptr);
+    EXPECT_EQ(packed.value()->file("scenes/prefabs/Unused.prefab.json"), nullptr);
+
+    core::World world;
+    registerTypes(world.types());
+    world.setSceneFactory(std::make_unique<scene::JsonSceneFactory>());
+    auto& c = world.service<Catalogue>();
+    c.setCacheFolder(dir / "cache");
+    c.setLoadPath("file://" + (dir / "out").string());
+    auto load = c.loadScene("Yard");
+    ASSERT_TRUE(pumpUntil(world, [&] { return load.isDone(); }));
+    ASSERT_EQ(load.status(), core::OperationStatus::Succeeded) << load.error();
+    EXPECT_NE(world.find("YardCrate/Nail"), nullptr);
+
+    fs::remove(dir / "scenes/prefabs/Nail.prefab.json");
+    Process broken({kTool, "build", (dir / "scenes").string(), (dir / "out2").string(), "--quiet"},
+                   dir / "broken.out");
+    EXPECT_EQ(broken.wait(), 1);
+    EXPECT_NE(broken.output().find("prefabs/Crate.prefab.json: 'prefab:Nail': "), std::string::npos)
+        << broken.output();
+    EXPECT_FALSE(fs::exists(dir / "out2/catalogue.json"));
+}
+
 } // namespace
 } // namespace hm::catalogue

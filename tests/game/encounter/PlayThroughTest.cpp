@@ -32,7 +32,8 @@ PlayResult play(std::uint64_t seed) {
     test::registerEncounterTypes(world);
     world.log().capture();
     const std::string file = "scenes/Level1.scene.json";
-    auto opened = scene::openSceneFromString(world, test::readSource(file), file);
+    auto opened = scene::openSceneFromString(world, test::readSource(file), file, core::LoadMode::Additive,
+                                             scene::prefabsInFolder(std::string(HM_SOURCE_DIR) + "/scenes"));
     EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error());
     if (!opened.ok()) return r;
     core::Scene& level = **opened;
