@@ -505,7 +505,7 @@ TEST(ShipCollider, AnythingEnteringCountsButOneBodyInTwoZonesAtOnceCountsOnce) {
 
 TEST(CannonBall, IsRemovedFiveSecondsAfterItStarts) {
     Stage s;
-    s.open(sceneOf({{{"name", "Ball"}, {"components", {{{"type", "CannonBall"}}}}}}));
+    s.open(sceneOf(json::array({{{"name", "Ball"}, {"components", {{{"type", "CannonBall"}}}}}})));
     s.step();
     const double start = s.now();
     s.runUntil(start + 5.0 - kDt);
