@@ -8,6 +8,8 @@
 namespace hm::bootstrap {
 
 void Autoplayer::endFrame() {
+    for (auto& player : players_)
+        if (player->play(world_)) return;
     const double now = world_.time().time;
     std::erase_if(seen_, [](const Seen& s) { return !s.button; });
     for (ui::Button* b : world_.findObjectsOfType<ui::Button>()) {

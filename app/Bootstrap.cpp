@@ -1,6 +1,8 @@
 #include "app/Bootstrap.hpp"
 
 #include "app/Autoplayer.hpp"
+#include "app/autoplay/FlatMenuAutoplay.hpp"
+#include "app/autoplay/VrMenuAutoplay.hpp"
 #include "engine/ads/AdsClient.hpp"
 #include "engine/ads/NetworkScript.hpp"
 #include "engine/ads/Register.hpp"
@@ -22,6 +24,8 @@
 #include "engine/render/Register.hpp"
 #include "engine/render/window/WindowRenderer.hpp"
 #include "engine/scene/SceneLoader.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Register.hpp"
 #include "engine/web/Register.hpp"
 #include "engine/web/WebService.hpp"
@@ -29,11 +33,13 @@
 #include "engine/xr/XrDevice.hpp"
 #include "game/ads/RegisterGameAds.hpp"
 #include "game/content/ContentSettings.hpp"
+#include "game/content/NetworkSettings.hpp"
 #include "game/content/Register.hpp"
 #include "game/encounter/CameraRotation.hpp"
 #include "game/encounter/Register.hpp"
 #include "game/foundation/Register.hpp"
 #include "game/frontend/Register.hpp"
+#include "game/hq/Register.hpp"
 #include "game/setpieces/Register.hpp"
 
 #include <chrono>
@@ -67,6 +73,7 @@ void registerAllTypes(reflect::Registry& r) {
     hm::game::ads::registerTypes(r);
     hm::game::encounter::registerTypes(r);
     hm::game::frontend::registerTypes(r);
+    hm::game::hq::registerTypes(r);
     hm::game::setpieces::registerTypes(r);
 }
 
@@ -95,16 +102,55 @@ void connectScriptToXr(core::World& world) {
         xr.setGazeTarget(target);
     });
     input.onScriptVerb("look", [&world](const input::ScriptEvent& e) {
+        auto& xr = world.service<xr::XrDevice>();
+        xr.releaseGaze(); // the head moves: what lies at the view centre is cast again
+        if (e.args.size() == 1) {
+            core::SceneObject* target = world.find(e.args[0]);
+            if (!target) {
+                world.log().warning("input script line " + std::to_string(e.line) + ": no object '" +
+                                    e.args[0] + "' to look at");
+                return;
+            }
+            const glm::vec2 screen = world.service<ui::EventSystem>().screenSize();
+            if (!xr.lookAt(ui::worldCenterOf(*target, screen)))
+                world.log().warning("input script line " + std::to_string(e.line) + ": no eye to look with");
+            return;
+        }
         glm::vec3 euler(0.0f);
         for (std::size_t i = 0; i < 3 && i < e.args.size(); ++i)
             euler[static_cast<int>(i)] = std::stof(e.args[i]);
-        world.service<xr::XrDevice>().setHeadPose(euler);
-        // With VR off the head is the flat rig's mouse look.
-        if (core::SceneObject* cam = world.find("Main Camera"))
-            if (auto* look = cam->getComponent<game::encounter::CameraRotation>()) {
-                look->pitch = euler.x;
-                look->yaw = euler.y;
-            }
+        // The pose is where the player looks. A rig with a mouse look takes it there and the head
+        // is straightened, so the view is that pose flat and in the viewer alike (the view turns
+        // the camera by the head); without one the head takes it.
+        core::SceneObject* cam = world.find("Main Camera");
+        auto* look = cam ? cam->getComponent<game::encounter::CameraRotation>() : nullptr;
+        if (look) {
+            look->pitch = euler.x;
+            look->yaw = euler.y;
+            xr.setHeadPose(glm::vec3(0.0f));
+        } else {
+            xr.setHeadPose(euler);
+        }
+    });
+}
+
+// `dump NAME` writes where an object is and the display mode (the XR device loaded and the VR
+// flag), for testers following a run in its log.
+void connectScriptDump(core::World& world) {
+    world.service<input::Input>().onScriptVerb("dump", [&world](const input::ScriptEvent& e) {
+        core::SceneObject* o = world.find(e.args[0]);
+        if (!o) {
+            world.log().warning("input script line " + std::to_string(e.line) + ": dump: no active object '" +
+                                e.args[0] + "'");
+            return;
+        }
+        const glm::vec3 p = o->transform().position();
+        char text[96];
+        std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", static_cast<double>(p.x), static_cast<double>(p.y),
+                      static_cast<double>(p.z));
+        const auto& xr = world.service<xr::XrDevice>();
+        world.log().info("dump " + e.args[0] + ": position " + text + "; xr \"" + xr.loadedDeviceName() + "\" " +
+                         (xr.enabled() ? "enabled" : "disabled"));
     });
 }
 
@@ -169,6 +215,10 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
     auto& content = world.service<game::content::ContentSettings>();
     if (!options.content.empty())
         (options.dev ? content.developmentUrl : content.productionUrl) = asUrl(options.content);
+    // The start scene picks the content server when it runs; a run that opens another scene first
+    // (--scene FlatMenu) loads its levels from the server the options name.
+    game::content::NetworkSettings::setAddressablesLoadPath(world, options.dev ? content.developmentUrl
+                                                                               : content.productionUrl);
     const fs::path cache =
         options.cachePath.empty() ? fs::path(dataDir) / "cache" : fs::path(options.cachePath);
     world.service<catalogue::Catalogue>().setCacheFolder(cache / "content");
@@ -185,6 +235,9 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         wo.vsync = options.window;
         if (auto opened = render::enableWindow(world, wo); !opened)
             return core::fail("--window: " + opened.error());
+        // The desk stands in for the phone: the mouse turns the head, F2 docks it in the viewer.
+        world.service<xr::XrDevice>().setMouseTurnsHead(true);
+        world.service<xr::XrDevice>().setViewerToggleKey("F2");
         for (const auto& shot : options.screenshots) {
             auto parsed = render::parseScreenshotOption(shot);
             if (!parsed) return core::fail("--screenshot: " + parsed.error());
@@ -196,9 +249,19 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
             if (e.kind != audio::AudioEventKind::Play && e.kind != audio::AudioEventKind::OneShot) return;
             world.log().info("sound " + e.clip + " from " + e.source);
         });
+    if (options.logAds)
+        world.service<ads::AdsClient>().addRequestObserver(
+            [&world](ads::AdFormat format, const std::string& unit, const ads::AdRequest& request) {
+                world.log().info(ads::describeRequest(format, unit, request));
+            });
     ui::installScriptVerbs(world);
-    if (options.autoplay) world.service<Autoplayer>();
+    if (options.autoplay) {
+        auto& autoplayer = world.service<Autoplayer>();
+        autoplayer.addScenePlayer(std::make_unique<VrMenuAutoplay>());
+        autoplayer.addScenePlayer(std::make_unique<FlatMenuAutoplay>());
+    }
     connectScriptToXr(world);
+    connectScriptDump(world);
     if (!options.inputScript.empty()) {
         auto text = scene::readTextFile(options.inputScript);
         if (!text) return core::fail(text.error());

@@ -41,6 +41,8 @@ struct RunOptions {
     std::vector<std::string> screenshots;
     /// Writes every sound played to the log ("sound ZombieDead from Zombie03").
     bool logSounds = false;
+    /// Writes every ad request to the log ("ad request banner UNIT extras npa=1 test devices none").
+    bool logAds = false;
 };
 
 /// Registers every engine and game component and asset type.

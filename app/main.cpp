@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
         a.add_option("--app-version", opt.appVersion, "application version string");
         a.add_flag("--autoplay", opt.autoplay, "let a built-in player drive the game");
         a.add_flag("--log-sounds", opt.logSounds, "write every sound played to the log");
+        a.add_flag("--log-ads", opt.logAds, "write every ad request to the log");
         a.add_flag("--headless", opt.headless, "run without a window (the default)");
         a.add_flag("--window", opt.window, "open a window (SDL2 + OpenGL)");
         a.add_option("--screenshot", opt.screenshots,

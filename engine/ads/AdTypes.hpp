@@ -29,6 +29,11 @@ struct AdRequest {
     bool operator==(const AdRequest&) const = default;
 };
 
+/// One request as a line of text, the same for the same request on every run:
+/// "ad request banner ca-app-pub-0/1 extras npa=1 test devices none" — extras by key, test
+/// devices in the order they were added ("none" for an empty list).
+std::string describeRequest(AdFormat format, std::string_view unitId, const AdRequest& request);
+
 /// Builds an AdRequest step by step; build() may be called more than once.
 class AdRequestBuilder {
 public:

@@ -36,6 +36,22 @@ AdRequestBuilder& AdRequestBuilder::addTestDevice(std::string deviceId) {
     return *this;
 }
 
+std::string describeRequest(AdFormat format, std::string_view unitId, const AdRequest& request) {
+    std::string line = "ad request ";
+    line += formatName(format);
+    line += ' ';
+    line += unitId;
+    line += " extras";
+    if (request.extras.empty()) line += " none";
+    for (const auto& [key, value] : request.extras)
+        line += " " + key + "=" + value;
+    line += " test devices";
+    if (request.testDevices.empty()) line += " none";
+    for (const auto& device : request.testDevices)
+        line += " " + device;
+    return line;
+}
+
 AdSize AdSize::resolved(int screenWidth, int screenHeight) const {
     AdSize out = *this;
     if (out.width == FullWidth) out.width = screenWidth;
@@ -76,6 +92,7 @@ struct ClientCore {
     int screenWidth = 1920;
     int screenHeight = 1080;
     DispatchStats stats;
+    std::vector<AdsClient::RequestObserver> requestObservers;
 
     // Filled by the network's thread, drained by the main thread.
     std::mutex inboxMutex;
@@ -128,6 +145,8 @@ void AdObject::load(const AdRequest& request) {
     if (!client || state_->destroyed) return;
     state_->loaded = false;
     state_->pendingWork += 1;
+    for (const auto& observe : client->requestObservers)
+        observe(state_->format, state_->unitId, request);
     client->network->load(state_->id, state_->format, state_->unitId, request);
 }
 
@@ -257,6 +276,10 @@ InterstitialAd AdsClient::createInterstitial(std::string unitId) {
 
 RewardedAd AdsClient::createRewardedAd(std::string unitId) {
     return RewardedAd(makeAd(core_, AdFormat::Rewarded, std::move(unitId)));
+}
+
+void AdsClient::addRequestObserver(RequestObserver observer) {
+    core_->requestObservers.push_back(std::move(observer));
 }
 
 void AdsClient::setScreenSize(int width, int height) {

@@ -144,6 +144,11 @@ public:
     /// The ids the placements use.
     const AdsSettings& settings() const { return settings_; }
     void setSettings(AdsSettings settings) { settings_ = std::move(settings); }
+    /// Called on the main thread with every ad request an ad object sends the network, as it
+    /// sends it (loads of destroyed ads send nothing and are not reported).
+    using RequestObserver = std::function<void(AdFormat, const std::string& unitId, const AdRequest&)>;
+    void addRequestObserver(RequestObserver observer);
+
     /// Screen size in density-independent pixels, for smart banners. [Limit: > 0 each]
     void setScreenSize(int width, int height);
 

@@ -121,11 +121,17 @@ core::Result<ScriptEvent> parseEvent(const std::vector<std::string>& w) {
             return core::fail("call target '" + t + "' is not Object/Type.method");
     } else if (v == "look") {
         e.verb = ScriptVerb::Look;
-        if (auto r = want(3, "three Euler angles in degrees"); !r) return core::fail(r.error());
+        // Three angles set the head pose; one name turns the head to that object.
+        if (n == 1 && !e.args[0].empty()) return e;
+        if (n != 3) return core::fail("'look' takes three Euler angles in degrees or an object name");
         for (const auto& a : e.args)
             if (!toNumber(a)) return core::fail("look angle '" + a + "' is not a number");
+    } else if (v == "dump") {
+        e.verb = ScriptVerb::Dump;
+        if (auto r = want(1, "an object name"); !r) return core::fail(r.error());
+        if (e.args[0].empty()) return core::fail("'dump' has an empty object name");
     } else {
-        return core::fail("unknown verb '" + w[1] + "' (axis, key, button, mouse, gaze, click, call, look)");
+        return core::fail("unknown verb '" + w[1] + "' (axis, key, button, mouse, gaze, click, call, look, dump)");
     }
     return e;
 }

@@ -49,7 +49,7 @@ std::string formatFloat(float v) {
 
 struct Prefs::Db {
     std::unique_ptr<sqlite3, DbDeleter> db;
-    Stmt select, upsert, remove, removeAll, list;
+    Stmt select, upsert, remove, removeAll, list, begin, commit, rollback;
     // Statements are finalised before the connection closes (members die in reverse order).
 };
 
@@ -111,7 +111,11 @@ core::Result<void> Prefs::open(const std::string& path) {
                              "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value") ||
         !prepare(db->remove, "DELETE FROM prefs WHERE key = ?1") ||
         !prepare(db->removeAll, "DELETE FROM prefs") ||
-        !prepare(db->list, "SELECT key, type, value FROM prefs ORDER BY key"))
+        !prepare(db->list, "SELECT key, type, value FROM prefs ORDER BY key") ||
+        // IMMEDIATE takes the write lock at once: a read-decide-write body sees no other
+        // writer between its reads and its commit.
+        !prepare(db->begin, "BEGIN IMMEDIATE") || !prepare(db->commit, "COMMIT") ||
+        !prepare(db->rollback, "ROLLBACK"))
         return failWith("the prefs table does not have the expected layout");
 
     db_ = std::move(db);
@@ -234,6 +238,69 @@ void Prefs::deleteAll() {
     ResetOnExit guard{s};
     if (sqlite3_step(s) != SQLITE_DONE) return reportWriteError("cannot delete all keys");
     lastError_.clear();
+}
+
+core::Result<void> Prefs::transaction(const std::function<void(Batch&)>& body) {
+    if (inTransaction_) return core::fail("Prefs: a transaction cannot start inside another one");
+    if (!db_) return core::fail("Prefs: no store");
+    auto step = [this](Stmt& statement) {
+        sqlite3_stmt* s = statement.get();
+        ResetOnExit guard{s};
+        return sqlite3_step(s) == SQLITE_DONE;
+    };
+    auto failure = [this](const std::string& what) {
+        reportWriteError(what);
+        return core::fail(lastError_);
+    };
+    if (!step(db_->begin)) return failure("cannot start a transaction");
+    // Whatever happens in the body, the transaction ends before this returns.
+    struct Scope {
+        Prefs& prefs;
+        bool open = true;
+        ~Scope() {
+            prefs.inTransaction_ = false;
+            if (open && prefs.db_) {
+                sqlite3_stmt* s = prefs.db_->rollback.get();
+                ResetOnExit guard{s};
+                sqlite3_step(s);
+            }
+        }
+    } scope{*this};
+    inTransaction_ = true;
+    Batch batch(*this);
+    body(batch);
+    inTransaction_ = false;
+    if (batch.failed()) {
+        const std::string why = lastError_;
+        // Scope rolls back; the error of the failed write is what the caller hears.
+        return core::fail(why.empty() ? "Prefs: a write of the transaction failed" : why);
+    }
+    if (!step(db_->commit)) return failure("cannot commit a transaction");
+    scope.open = false;
+    lastError_.clear();
+    return {};
+}
+
+template <class F> void Prefs::Batch::write(F&& f) {
+    if (failed_) return;
+    f();
+    if (!prefs_.lastError().empty()) failed_ = true;
+}
+
+void Prefs::Batch::setInt(const std::string& key, int value) {
+    write([&] { prefs_.setInt(key, value); });
+}
+
+void Prefs::Batch::setFloat(const std::string& key, float value) {
+    write([&] { prefs_.setFloat(key, value); });
+}
+
+void Prefs::Batch::setString(const std::string& key, const std::string& value) {
+    write([&] { prefs_.setString(key, value); });
+}
+
+void Prefs::Batch::deleteKey(const std::string& key) {
+    write([&] { prefs_.deleteKey(key); });
 }
 
 std::vector<Prefs::Entry> Prefs::entries() const {

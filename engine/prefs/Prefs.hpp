@@ -12,10 +12,14 @@
 //
 // Before open(), or after open(":memory:"), the store lives in memory and ends with the World.
 // open() replaces the current store; values written before it are not carried over.
+//
+// Writes that belong together (a price and what it buys) go through transaction(): they are
+// committed as one, so a process killed at any moment leaves all of them or none.
 
 #include "engine/core/Result.hpp"
 #include "engine/core/Service.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +40,8 @@ public:
         Type type = Type::Int;
         std::string value;
     };
+
+    class Batch;
 
     explicit Prefs(core::World& world);
     Prefs(const Prefs&) = delete;
@@ -67,6 +73,17 @@ public:
     /// Removes one key; no effect when absent.
     void deleteKey(const std::string& key);
 
+    /// Runs `body` inside one transaction and commits every write it makes through the batch
+    /// together, durably, before returning — or none of them. The write lock is taken before
+    /// `body` runs, so what it reads cannot change under it (another process's writes wait).
+    /// A failed write inside `body` makes the batch skip the rest and roll everything back;
+    /// an exception leaving `body` rolls back and goes on. Fails (nothing written) when the
+    /// store cannot start or commit the transaction, or when called from inside another
+    /// transaction's body.
+    core::Result<void> transaction(const std::function<void(Batch&)>& body);
+    /// True while a transaction's body runs.
+    bool inTransaction() const { return inTransaction_; }
+
     /// Every stored key, sorted by key (byte order).
     std::vector<Entry> entries() const;
     /// The type `key` is stored with; false when absent.
@@ -86,6 +103,38 @@ private:
     std::string path_ = ":memory:";
     std::string lastError_;
     std::unique_ptr<Db> db_;
+    bool inTransaction_ = false;
+};
+
+/// The reads and writes of one transaction (see Prefs::transaction). Reads see the batch's own
+/// earlier writes; they follow the same type rules as the Prefs getters.
+class Prefs::Batch {
+public:
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    int getInt(const std::string& key, int def = 0) const { return prefs_.getInt(key, def); }
+    float getFloat(const std::string& key, float def = 0.0f) const { return prefs_.getFloat(key, def); }
+    std::string getString(const std::string& key, const std::string& def = "") const {
+        return prefs_.getString(key, def);
+    }
+    bool hasKey(const std::string& key) const { return prefs_.hasKey(key); }
+
+    void setInt(const std::string& key, int value);
+    void setFloat(const std::string& key, float value);
+    void setString(const std::string& key, const std::string& value);
+    void deleteKey(const std::string& key);
+
+    /// True once a write of this batch failed: the rest are skipped and nothing is committed.
+    bool failed() const { return failed_; }
+
+private:
+    friend class Prefs;
+    explicit Batch(Prefs& prefs) : prefs_(prefs) {}
+    template <class F> void write(F&& f);
+
+    Prefs& prefs_;
+    bool failed_ = false;
 };
 
 /// Name of a stored type as the prefs command writes it: "int", "float" or "string".

@@ -18,7 +18,6 @@ void registerTypes(reflect::Registry& r) {
     r.add<MeshRenderer>();
     r.add<ParticleSystem>();
     r.add<RenderSettings>();
-    r.add<ImageFill>();
     r.addAsset<Material>("material");
     r.addAsset<Mesh>("mesh");
 }

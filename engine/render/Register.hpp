@@ -1,6 +1,6 @@
 #pragma once
 // Type registration of the render module: Camera, Light, MeshRenderer, ParticleSystem,
-// RenderSettings, ImageFill and the "material" and "mesh" asset kinds.
+// RenderSettings and the "material" and "mesh" asset kinds.
 
 namespace hm::reflect {
 class Registry;

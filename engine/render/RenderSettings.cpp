@@ -61,21 +61,4 @@ RenderSettings* RenderSettings::find(core::World& world) {
     return nullptr;
 }
 
-const reflect::TypeInfo& ImageFill::staticType() {
-    static const auto info = reflect::TypeBuilder<ImageFill>("ImageFill")
-                                 .field("fillMethod", &ImageFill::fillMethod)
-                                 .field("fillClockwise", &ImageFill::fillClockwise)
-                                 .build();
-    return info;
-}
-
-ImageFill::ImageFill() {
-    setHooks(None);
-}
-
-ImageFill::ImageFill(const ImageFill& other)
-    : core::Behaviour(other), fillMethod(other.fillMethod), fillClockwise(other.fillClockwise) {
-    setHooks(None);
-}
-
 } // namespace hm::render

@@ -38,18 +38,4 @@ public:
     static RenderSettings* find(core::World& world);
 };
 
-/// How an ui::Image on the same object shows its fill amount (default: horizontal, from the
-/// left). Progress bars fill horizontally; gaze timers fill radially.
-class ImageFill : public core::Behaviour {
-    HM_COMPONENT(ImageFill)
-public:
-    enum class Method : int { Horizontal = 0, Vertical = 1, Radial360 = 2 };
-    ImageFill();
-    ImageFill(const ImageFill& other);
-
-    Method fillMethod = Method::Horizontal;
-    /// Radial fill: turns clockwise from the top when true, counter-clockwise when false.
-    bool fillClockwise = true;
-};
-
 } // namespace hm::render

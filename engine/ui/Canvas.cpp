@@ -80,4 +80,12 @@ Canvas* rootCanvasOf(const core::SceneObject& object) {
     return found;
 }
 
+glm::vec3 worldCenterOf(const core::SceneObject& object, glm::vec2 screenSize) {
+    const auto* rt = object.getComponent<RectTransform>();
+    const Canvas* canvas = rootCanvasOf(object);
+    if (!rt || !canvas || canvas->renderMode != RenderMode::WorldSpace) return object.transform().position();
+    const glm::vec2 c = rt->canvasRect(screenSize).center();
+    return canvas->transform().transformPoint({c.x, c.y, 0.0f});
+}
+
 } // namespace hm::ui

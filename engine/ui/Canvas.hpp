@@ -65,4 +65,8 @@ public:
 /// The canvas an object draws on: the outermost Canvas among it and its ancestors.
 Canvas* rootCanvasOf(const core::SceneObject& object);
 
+/// Where an element is in the world: the middle of its rectangle on a world-space canvas; for
+/// anything else (screen-space elements, world objects) its object's position.
+glm::vec3 worldCenterOf(const core::SceneObject& object, glm::vec2 screenSize);
+
 } // namespace hm::ui

@@ -21,6 +21,8 @@ const reflect::TypeInfo& Sprite::staticType() {
     static const auto info = reflect::TypeBuilder<Sprite>("Sprite")
                                  .field("size", &Sprite::size)
                                  .field("file", &Sprite::file)
+                                 .field("color", &Sprite::color)
+                                 .range(0.0, 1.0)
                                  .build();
     return info;
 }

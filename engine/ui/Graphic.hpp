@@ -26,6 +26,9 @@ public:
     glm::vec2 size{0.0f};
     /// Optional image file, relative to the content root.
     std::string file;
+    /// RGBA, each 0..1, multiplied into the colour of an Image that shows this sprite: how two
+    /// looks of one button (default and selected) differ on screen without picture files.
+    glm::vec4 color{1.0f};
 };
 
 class Graphic : public core::Behaviour {
@@ -72,6 +75,9 @@ public:
     int fillOrigin = 0;
     /// Radial fill: turns clockwise (as seen on screen) when true.
     bool fillClockwise = true;
+
+    /// The colour drawn: the image's own times its sprite's (the image's own without a sprite).
+    glm::vec4 drawnColor() const { return sprite ? color * sprite->color : color; }
 
     /// Fraction shown (progress bars, radial timers). [Range: 0..1]
     float fillAmount() const;

@@ -7,8 +7,10 @@
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/xr/GazePointer.hpp"
+#include "engine/xr/ViewAnchor.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace hm::xr {
@@ -46,11 +48,15 @@ void XrDevice::beginFrame() {
 }
 
 int XrDevice::eyeTextureWidth() const {
-    return loaded_ == kCardboard ? kCardboardEyeWidth : 0;
+    return loaded_ == kCardboard ? eyeSize_.x : 0;
 }
 
 int XrDevice::eyeTextureHeight() const {
-    return loaded_ == kCardboard ? kCardboardEyeHeight : 0;
+    return loaded_ == kCardboard ? eyeSize_.y : 0;
+}
+
+void XrDevice::setEyeTextureSize(glm::ivec2 pixels) {
+    if (pixels.x >= 1 && pixels.y >= 1) eyeSize_ = pixels;
 }
 
 // ---- head ----------------------------------------------------------------------------------
@@ -65,6 +71,20 @@ glm::quat XrDevice::viewHeadRotation() const {
     return viewFollowsHead() ? core::Transform::fromEuler(headPose_) : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
 }
 
+bool XrDevice::lookAt(const glm::vec3& worldPoint) {
+    const GazePointer* pointer = gazePointer();
+    core::SceneObject* eye = pointer ? &pointer->object() : world_.findWithTag("MainCamera");
+    if (!eye) return false;
+    // In the eye's own frame: yaw right, then pitch down (positive), as fromEuler applies them.
+    const glm::vec3 d =
+        glm::inverse(eye->transform().rotation()) * (worldPoint - eye->transform().position());
+    const float length = glm::length(d);
+    if (length <= 0.0f) return true;
+    headPose_ = {-glm::degrees(std::asin(std::clamp(d.y / length, -1.0f, 1.0f))),
+                 glm::degrees(std::atan2(d.x, d.z)), 0.0f};
+    return true;
+}
+
 void XrDevice::setMouseTurnsHead(bool on, float degreesPerUnit) {
     mouseTurnsHead_ = on;
     if (degreesPerUnit >= 0.0f) mouseDegreesPerUnit_ = degreesPerUnit;
@@ -72,6 +92,7 @@ void XrDevice::setMouseTurnsHead(bool on, float degreesPerUnit) {
 
 void XrDevice::turnHeadFromMouse() {
     if (!mouseTurnsHead_ || !viewFollowsHead()) return;
+    if (const GazePointer* p = gazePointer(); p && !p->mouseTurnsHead()) return;
     const auto* input = world_.findService<input::Input>();
     if (!input) return;
     const float dx = input->getAxis("Mouse X"), dy = input->getAxis("Mouse Y");
@@ -79,6 +100,17 @@ void XrDevice::turnHeadFromMouse() {
     headPose_.y += dx * mouseDegreesPerUnit_;
     // Pitch is positive looking down: moving the mouse up looks up.
     headPose_.x = std::clamp(headPose_.x - dy * mouseDegreesPerUnit_, -89.0f, 89.0f);
+}
+
+void XrDevice::toggleViewerOnKey() {
+    if (viewerFlagIn_ > 0 && --viewerFlagIn_ == 0) enabled_ = viewerFlag_;
+    if (viewerKey_.empty()) return;
+    const auto* input = world_.findService<input::Input>();
+    if (!input || !input->getKeyDown(viewerKey_)) return;
+    const bool on = !stereoActive();
+    loadDevice(on ? kCardboard : "");
+    viewerFlag_ = on;
+    viewerFlagIn_ = 1; // the device loads at the next frame begin; the flag follows it
 }
 
 // ---- gaze ----------------------------------------------------------------------------------
@@ -96,6 +128,15 @@ void XrDevice::addPointer(GazePointer& pointer) {
 
 void XrDevice::removePointer(GazePointer& pointer) {
     std::erase_if(pointers_, [&](const core::Ref<GazePointer>& p) { return !p || p.get() == &pointer; });
+}
+
+void XrDevice::addAnchor(ViewAnchor& anchor) {
+    std::erase_if(anchors_, [&](const core::Ref<ViewAnchor>& a) { return !a || a.get() == &anchor; });
+    anchors_.emplace_back(&anchor);
+}
+
+void XrDevice::removeAnchor(ViewAnchor& anchor) {
+    std::erase_if(anchors_, [&](const core::Ref<ViewAnchor>& a) { return !a || a.get() == &anchor; });
 }
 
 namespace {
@@ -149,7 +190,10 @@ void XrDevice::castGaze(GazePointer& pointer) {
 }
 
 void XrDevice::beforeUpdate(float) {
+    toggleViewerOnKey();
     turnHeadFromMouse();
+    for (const auto& a : std::vector<core::Ref<ViewAnchor>>(anchors_))
+        if (ViewAnchor* anchor = a.get()) anchor->place();
     GazePointer* pointer = gazePointer();
     const bool casting = !pinned_ && pointer && pointer->isActiveAndEnabled();
     // A gaze pointer needs the event system; without one it is made only when something uses it.

@@ -6,14 +6,18 @@
 // device changes in frame step 1 of the following frame. The VR-enabled flag is separate and
 // changes at once when set; it only means something while a device is loaded.
 //
-// Headless there is no display: the eye texture size is the cardboard profile's nominal
-// per-eye size while "cardboard" is loaded and 0 x 0 with no device.
+// The eye texture is what one eye is rendered into: 0 x 0 with no device; while "cardboard" is
+// loaded, the size the window renderer last drew an eye at, or (headless, no display) the
+// cardboard profile's nominal per-eye size.
 //
 // The head. headPose() is where the viewer's head points relative to the camera (input
 // scripts' `look`; in the window build the mouse stands in for the phone's gyroscope). The view
 // follows the head in stereo, and in mono while an active GazePointer asks for it (a gaze-driven
 // scene held up like a window into the world); then the renderer and the UI event system's rays
 // turn the camera by the head. Otherwise the head is ignored.
+//
+// The view anchors (ViewAnchor.hpp) are placed each frame in frame step 4, after the head has
+// turned and before the gaze is cast.
 //
 // The gaze. Each frame, in frame step 4 before behaviours update, the device finds what lies at
 // the view centre and moves the UI event system's gaze pointer there, which sends pointer-exit
@@ -39,6 +43,7 @@ class World;
 namespace hm::xr {
 
 class GazePointer;
+class ViewAnchor;
 
 class XrDevice : public core::Service {
 public:
@@ -68,11 +73,16 @@ public:
     int eyeTextureWidth() const;
     /// Height of one eye's render texture in pixels; 0 without a device. [Limit: >= 0]
     int eyeTextureHeight() const;
+    /// The renderer's report of the size it draws each eye at, pixels (sizes below 1 are ignored).
+    void setEyeTextureSize(glm::ivec2 pixels);
 
     // ---- head --------------------------------------------------------------------------------
     /// Head orientation as Euler degrees (x pitch, y yaw, z roll) relative to the camera.
     const glm::vec3& headPose() const { return headPose_; }
     void setHeadPose(const glm::vec3& eulerDegrees) { headPose_ = eulerDegrees; }
+    /// Turns the head so the view centre rests on a world point: from the active gaze pointer's
+    /// object, else the object tagged "MainCamera". False when there is neither.
+    bool lookAt(const glm::vec3& worldPoint);
     /// True while the view follows the head (see the top of this file).
     bool viewFollowsHead() const;
     /// What the head adds to the camera's rotation in the view now (identity when the view does
@@ -83,6 +93,10 @@ public:
     /// gyroscope). Pitch stays within [-89, 89] degrees. [Limit: degreesPerUnit >= 0]
     void setMouseTurnsHead(bool on, float degreesPerUnit = 2.0f);
     bool mouseTurnsHead() const { return mouseTurnsHead_; }
+    /// A key (Input key name, "" = none) that puts the phone into the viewer and takes it out
+    /// again: "cardboard" with VR on, or no device with VR off, switched as the game switches it
+    /// (device now, flag one frame later). The window build's stand-in for the viewer.
+    void setViewerToggleKey(std::string key) { viewerKey_ = std::move(key); }
 
     // ---- gaze --------------------------------------------------------------------------------
     /// Pins the object at the view centre (null = nothing) until releaseGaze().
@@ -103,25 +117,34 @@ public:
     GazePointer* gazePointer() const;
     void addPointer(GazePointer& pointer);
     void removePointer(GazePointer& pointer);
+    /// Active view anchors, placed every frame after the head has moved (ViewAnchor.hpp).
+    void addAnchor(ViewAnchor& anchor);
+    void removeAnchor(ViewAnchor& anchor);
 
     void beginFrame() override;
     void beforeUpdate(float dt) override;
 
 private:
     void turnHeadFromMouse();
+    void toggleViewerOnKey();
     void castGaze(GazePointer& pointer);
 
     core::World& world_;
     std::string requested_;
     std::string loaded_;
     bool enabled_ = false;
+    glm::ivec2 eyeSize_{kCardboardEyeWidth, kCardboardEyeHeight};
     glm::vec3 headPose_{0.0f};
     bool mouseTurnsHead_ = false;
     float mouseDegreesPerUnit_ = 2.0f;
+    std::string viewerKey_;
+    int viewerFlagIn_ = 0; // frames until the toggled VR flag is set; 0 = none pending
+    bool viewerFlag_ = false;
     core::Ref<core::SceneObject> gazeTarget_;
     bool pinned_ = false;
     glm::vec3 gazePoint_{0.0f};
     std::vector<core::Ref<GazePointer>> pointers_;
+    std::vector<core::Ref<ViewAnchor>> anchors_;
 };
 
 } // namespace hm::xr

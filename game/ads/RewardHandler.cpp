@@ -38,9 +38,13 @@ void RewardHandler::HandleRewardedAdFailedToShow() {
 void RewardHandler::HandleRewardedAdClosed() {}
 
 void RewardHandler::HandleUserEarnedReward(double /*amount: the grant is fixed*/) {
-    auto& prefs = world().service<prefs::Prefs>();
+    // Read and write in one transaction: a purchase or the prefs command writing the balance at
+    // the same moment can neither swallow the grant nor have it counted twice.
     const std::string key(foundation::prefkeys::kMoney);
-    prefs.setFloat(key, prefs.getFloat(key, foundation::prefkeys::kMoneyDefault) + kRewardGems);
+    auto granted = world().service<prefs::Prefs>().transaction([&](prefs::Prefs::Batch& b) {
+        b.setFloat(key, b.getFloat(key, foundation::prefkeys::kMoneyDefault) + kRewardGems);
+    });
+    if (!granted) world().log().error("RewardHandler: the reward was not stored: " + granted.error());
     if (auto* menu = menuStateMachine.get())
         menu->setState("REWARD");
     else

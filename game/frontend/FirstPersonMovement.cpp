@@ -87,6 +87,9 @@ void FirstPersonMovement::onStart() {
     if (!m_CharacterController)
         world().log().warning("FirstPersonMovement on '" + object().name() +
                               "' has no CharacterController beside it; it will not move");
+    if (!m_Camera)
+        world().log().warning("FirstPersonMovement on '" + object().name() +
+                              "' finds no main camera to walk by; it will not move");
     if (render::Camera* cam = m_Camera.get()) {
         core::Transform& ct = cam->object().transform();
         m_OriginalCameraPosition = ct.localPosition;

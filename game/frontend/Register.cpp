@@ -14,6 +14,9 @@
 #include "game/frontend/MainMenuMoveMode.hpp"
 #include "game/frontend/MainMenuSpeed.hpp"
 #include "game/frontend/MainMenuVRmode.hpp"
+#include "game/frontend/MenuManager.hpp"
+#include "game/frontend/SETTINGS.hpp"
+#include "game/frontend/SETTINGS_SUMMARY.hpp"
 // in the levels
 #include "game/frontend/FirstPersonMovement.hpp"
 #include "game/frontend/Game.hpp"
@@ -40,6 +43,10 @@ void registerTypes(reflect::Registry& r) {
     r.add<MainMenuJoystickMovement>();
     r.add<MainMenuSpeed>();
     r.add<MainMenuGo>();
+    // The flat front door's settings flow (GDPR_SETTINGS is above).
+    r.add<MenuManager>();
+    r.add<SETTINGS>();
+    r.add<SETTINGS_SUMMARY>();
     // In every level: the stage manager, the first-person rig's movement, the touch controls.
     r.add<StageManager>();
     r.add<Game>();

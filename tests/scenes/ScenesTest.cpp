@@ -3,6 +3,7 @@
 
 #include "app/Bootstrap.hpp"
 #include "engine/scene/SceneLoader.hpp"
+#include "engine/ui/Selectable.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -57,5 +58,50 @@ TEST(ShippedScenes, EveryPrefabIsInstancedByAShippedScene) {
         if (!file.ends_with(".prefab.json")) continue;
         EXPECT_TRUE(reached.count(file.substr(0, file.size() - std::string(".prefab.json").size())))
             << "prefabs/" << file << " is instanced by no shipped scene";
+    }
+}
+
+// A button whose binding names an operation its target lacks, or passes an argument the
+// operation cannot take, does nothing on a player's phone but log: catch it here.
+TEST(ShippedScenes, EveryButtonCallsOperationsItsTargetsHave) {
+    for (const auto& entry : std::filesystem::directory_iterator(kScenes)) {
+        const auto name = entry.path().filename().string();
+        if (!name.ends_with(".scene.json")) continue;
+        core::World world;
+        bootstrap::registerAllTypes(world.types());
+        auto text = scene::readTextFile(entry.path());
+        ASSERT_TRUE(text.ok()) << text.error();
+        auto built = scene::buildScene(world, *text, name, scene::prefabsInFolder(kScenes));
+        ASSERT_TRUE(built.ok()) << built.error();
+        for (const auto& root : (*built)->roots())
+            root->forEachInTree([&](core::SceneObject& o) {
+                const auto* button = o.getComponent<ui::Button>();
+                if (!button) return;
+                for (const auto& b : button->onClick) {
+                    SCOPED_TRACE(name + ": '" + o.name() + "' calls " + b.method);
+                    ASSERT_NE(b.target.get(), nullptr);
+                    const auto* op = b.target->typeInfo().findOperation(b.method);
+                    ASSERT_NE(op, nullptr) << b.target->typeInfo().name << " has no such operation";
+                    const bool none = std::holds_alternative<std::monostate>(b.arg);
+                    switch (op->arg) {
+                    case reflect::ArgKind::None:
+                        EXPECT_TRUE(none);
+                        break;
+                    case reflect::ArgKind::Int:
+                        EXPECT_TRUE(std::holds_alternative<int>(b.arg));
+                        break;
+                    case reflect::ArgKind::Float:
+                        // An integer given to a float operation arrives as 0: write 2.0, not 2.
+                        EXPECT_TRUE(std::holds_alternative<float>(b.arg));
+                        break;
+                    case reflect::ArgKind::Bool:
+                        EXPECT_TRUE(std::holds_alternative<bool>(b.arg));
+                        break;
+                    case reflect::ArgKind::String:
+                        EXPECT_TRUE(std::holds_alternative<std::string>(b.arg));
+                        break;
+                    }
+                }
+            });
     }
 }

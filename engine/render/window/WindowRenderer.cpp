@@ -16,6 +16,7 @@
 #include "engine/render/window/Gl.hpp"
 #include "engine/render/window/Shaders.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/xr/XrDevice.hpp"
 
@@ -389,6 +390,8 @@ void WindowRenderer::beginFrame() {
     auto toScreen = [&](float x, float y) {
         return glm::vec2(x * scale.x, static_cast<float>(drawable.y) - y * scale.y);
     };
+    // The pointer hits what was drawn only when the UI is laid out on the screen it is drawn on.
+    world_.service<ui::EventSystem>().setScreenSize(glm::vec2(drawable));
     glm::vec2 mouseDelta{0.0f};
 
     SDL_Event e;
@@ -559,28 +562,12 @@ void quad(std::vector<UiVertex>& out, glm::vec2 a, glm::vec2 b, glm::vec2 uvA, g
     out.insert(out.end(), {v00, v10, v11, v00, v11, v01});
 }
 
-void radialFill(std::vector<UiVertex>& out, const ui::Rect& r, float amount, bool clockwise, glm::vec4 c) {
-    // A fan from the centre, starting at the top. The rectangle's corners are added as fan
-    // points so every edge of the fan lies on one side of the rectangle: the shape is exact.
-    const glm::vec2 centre = r.center(), half = r.size() * 0.5f;
-    if (half.x <= 0.0f || half.y <= 0.0f || amount <= 0.0f) return;
-    const float end = glm::two_pi<float>() * std::min(amount, 1.0f);
-    std::vector<float> angles{0.0f};
-    const float corner = std::atan2(half.x, half.y); // top-right corner, clockwise from the top
-    for (float a :
-         {corner, glm::pi<float>() - corner, glm::pi<float>() + corner, glm::two_pi<float>() - corner})
-        if (a < end) angles.push_back(a);
-    angles.push_back(end);
-    auto point = [&](float a) {
-        const glm::vec2 d(std::sin(a) * (clockwise ? 1.0f : -1.0f), std::cos(a));
-        const float t = std::min(std::abs(d.x) > 1e-6f ? half.x / std::abs(d.x) : 1e30f,
-                                 std::abs(d.y) > 1e-6f ? half.y / std::abs(d.y) : 1e30f);
-        return centre + d * t;
-    };
+// The shown part of an image, a fan around its first point (see ui::Image::fillOutline).
+void fillFan(std::vector<UiVertex>& out, const std::vector<glm::vec2>& fan, glm::vec4 c) {
     const glm::vec2 none(-1.0f);
-    for (std::size_t i = 0; i + 1 < angles.size(); ++i)
-        out.insert(out.end(), {UiVertex{centre, none, c}, UiVertex{point(angles[i]), none, c},
-                               UiVertex{point(angles[i + 1]), none, c}});
+    for (std::size_t i = 1; i + 1 < fan.size(); ++i)
+        out.insert(out.end(),
+                   {UiVertex{fan[0], none, c}, UiVertex{fan[i], none, c}, UiVertex{fan[i + 1], none, c}});
 }
 
 } // namespace
@@ -739,17 +726,8 @@ void WindowRenderer::drawFrame() {
         canvas.object().forEachInTree([&](core::SceneObject& o) {
             if (!o.activeInHierarchy()) return;
             const ui::Rect r = elementRect(o, canvas, screen);
-            if (auto* img = o.getComponent<ui::Image>(); img && img->isActiveAndEnabled()) {
-                const float fill = img->fillAmount();
-                const auto* style = o.getComponent<ImageFill>();
-                const auto method = style ? style->fillMethod : ImageFill::Method::Horizontal;
-                if (method == ImageFill::Method::Radial360)
-                    radialFill(out, r, fill, style->fillClockwise, img->color);
-                else if (method == ImageFill::Method::Vertical)
-                    quad(out, r.min, {r.max.x, r.min.y + r.size().y * fill}, none, none, img->color);
-                else
-                    quad(out, r.min, {r.min.x + r.size().x * fill, r.max.y}, none, none, img->color);
-            }
+            if (auto* img = o.getComponent<ui::Image>(); img && img->isActiveAndEnabled())
+                fillFan(out, img->fillOutline(r), img->drawnColor());
             if (auto* raw = o.getComponent<ui::RawImage>(); raw && raw->isActiveAndEnabled())
                 quad(out, r.min, r.max, none, none, raw->color);
             if (auto* text = o.getComponent<ui::Text>();
@@ -877,7 +855,7 @@ void WindowRenderer::drawFrame() {
         glDisable(GL_BLEND);
     };
 
-    const xr::XrDevice* xr = world_.findService<xr::XrDevice>();
+    xr::XrDevice* xr = world_.findService<xr::XrDevice>();
     const bool stereo = xr && xr->stereoActive();
     if (!camera) {
         glBindFramebuffer(GL_FRAMEBUFFER, g.main.fbo.get());
@@ -892,6 +870,7 @@ void WindowRenderer::drawFrame() {
             drawScene(viewOf(*camera, rotation, ct.position(), size), g.main);
         } else {
             const glm::ivec2 eyeSize(std::max(size.x / 2, 1), size.y);
+            xr->setEyeTextureSize(eyeSize); // the gaze pointers cast from its centre
             const glm::vec3 right = rotation * glm::vec3(1, 0, 0);
             for (int e = 0; e < 2; ++e) {
                 g.eyes[e].ensure(eyeSize);

@@ -386,3 +386,19 @@ TEST(AdsClient, WorkerCallbacksDuringAFrameRunTheirHandlersOnTheMainThread) {
     EXPECT_GE(stats.dispatched, 20u);
     EXPECT_EQ(stats.ranOffMainThread, 0u);
 }
+
+TEST(AdsClient, ObserversSeeEachRequestAsItIsSentAndDestroyedBannersSendNone) {
+    Fixture f;
+    Lines seen;
+    f.ads.addRequestObserver([&](AdFormat format, const std::string& unit, const AdRequest& request) {
+        seen.push_back(describeRequest(format, unit, request));
+    });
+    BannerView banner = f.ads.createBanner("unit-b", AdSize::banner(), AdPosition::Top);
+    InterstitialAd interstitial = f.ads.createInterstitial("unit-i");
+    banner.loadAd(AdRequestBuilder().addExtra("npa", "1").addExtra("max_ad_content_rating", "T").build());
+    interstitial.loadAd(AdRequestBuilder().addTestDevice("d2").addTestDevice("d1").build());
+    banner.destroy();
+    banner.loadAd(AdRequestBuilder().build());
+    EXPECT_EQ(seen, (Lines{"ad request banner unit-b extras max_ad_content_rating=T npa=1 test devices none",
+                           "ad request interstitial unit-i extras none test devices d2 d1"}));
+}

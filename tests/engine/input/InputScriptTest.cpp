@@ -38,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"0 call \"HQ/HQMenu.setState\" A B", "at most one argument"},
                       BadScript{"0 look 0 90", "line 1: 'look' takes three Euler angles"},
                       BadScript{"0 look 0 x 0", "look angle 'x' is not a number"},
-                      BadScript{"0 axis Vertical nan", "is not a number"}));
+                      BadScript{"0 look \"\"",
+                                "'look' takes three Euler angles in degrees or an object name"},
+                      BadScript{"0 axis Vertical nan", "is not a number"},
+                      BadScript{"0 dump", "line 1: 'dump' takes an object name"},
+                      BadScript{"0 dump Player Camera", "line 1: 'dump' takes an object name"}));
 
 TEST(InputScript, ParsesEveryVerbWithCommentsQuotesAndBothOrders) {
     const char* text = R"(# a comment line
@@ -51,11 +55,12 @@ TEST(InputScript, ParsesEveryVerbWithCommentsQuotesAndBothOrders) {
 3.0  click "Store Button"
 3.0  call "HQ/HQMenu.setState" STORE
 4.0  look 0 90 0
+4.5  look "Play Button"
 )";
     auto r = InputScript::parse(text);
     ASSERT_TRUE(r.ok()) << r.error();
     const auto& ev = r->events();
-    ASSERT_EQ(ev.size(), 9u);
+    ASSERT_EQ(ev.size(), 10u);
     EXPECT_EQ(ev[0].verb, ScriptVerb::Axis);
     EXPECT_EQ(ev[0].control, "Vertical");
     EXPECT_FLOAT_EQ(ev[0].value, 1.0f);
@@ -70,6 +75,8 @@ TEST(InputScript, ParsesEveryVerbWithCommentsQuotesAndBothOrders) {
     EXPECT_EQ(ev[6].verbName, "click");
     EXPECT_EQ(ev[7].args, (std::vector<std::string>{"HQ/HQMenu.setState", "STORE"}));
     EXPECT_EQ(ev[8].args.size(), 3u);
+    EXPECT_EQ(ev[9].verb, ScriptVerb::Look);
+    EXPECT_EQ(ev[9].args, std::vector<std::string>{"Play Button"});
 }
 
 TEST(InputScript, SortsByTimeKeepingLineOrderForEqualTimes) {

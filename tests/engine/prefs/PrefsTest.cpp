@@ -9,6 +9,7 @@
 #include <limits>
 #include <sqlite3.h>
 #include <sstream>
+#include <stdexcept>
 
 namespace hm {
 namespace {
@@ -181,6 +182,109 @@ TEST(Prefs, AFailedWriteIsLoggedAndKeepsTheOldValue) {
     ASSERT_FALSE(world.log().lines().empty());
     EXPECT_EQ(world.log().lines().back().level, core::LogLevel::Error);
     EXPECT_EQ(prefs.getInt("PrefMoney"), 5);
+}
+
+// ---- transactions ------------------------------------------------------------------------------
+
+// A store on disk and a second connection to the same file, as another program would hold it.
+struct TwoConnections {
+    TempDir dir;
+    std::string file = dir.file("prefs.db");
+    core::World world;
+    prefs::Prefs& prefs = world.service<prefs::Prefs>();
+    TwoConnections() {
+        world.log().capture();
+        EXPECT_TRUE(prefs.open(file).ok());
+    }
+    /// Runs SQL on its own connection to the file.
+    void exec(const char* sql) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
+    /// What a fresh connection (a restart) reads.
+    template <class F> auto reopened(F read) {
+        core::World other;
+        auto& p = other.service<prefs::Prefs>();
+        EXPECT_TRUE(p.open(file).ok());
+        return read(p);
+    }
+};
+
+TEST(PrefsTransaction, CommitsEveryWriteTogetherAndReadsItsOwnWrites) {
+    TwoConnections t;
+    t.prefs.setFloat("PrefMoney", 500.0f);
+    int levelSeen = 0;
+    float moneySeen = 0;
+    auto done = t.prefs.transaction([&](prefs::Prefs::Batch& b) {
+        EXPECT_TRUE(t.prefs.inTransaction());
+        b.setInt("PrefHealthLevel", b.getInt("PrefHealthLevel", 1) + 1);
+        b.setFloat("PrefMoney", b.getFloat("PrefMoney") - 300.0f);
+        b.setString("MISSION_TYPE", "KILL_ALL");
+        b.deleteKey("KILL_ALL");
+        levelSeen = b.getInt("PrefHealthLevel", 1);
+        moneySeen = b.getFloat("PrefMoney");
+    });
+    ASSERT_TRUE(done.ok()) << done.error();
+    EXPECT_FALSE(t.prefs.inTransaction());
+    EXPECT_EQ(levelSeen, 2);
+    EXPECT_EQ(moneySeen, 200.0f);
+    t.reopened([](prefs::Prefs& p) {
+        EXPECT_EQ(p.getInt("PrefHealthLevel", 1), 2);
+        EXPECT_EQ(p.getFloat("PrefMoney"), 200.0f);
+        EXPECT_EQ(p.getString("MISSION_TYPE"), "KILL_ALL");
+        return 0;
+    });
+}
+
+TEST(PrefsTransaction, AFailedWriteOrAnExceptionLeavesNothingOfTheBatch) {
+    TwoConnections t;
+    t.prefs.setFloat("PrefMoney", 5000.0f);
+    // Another program makes writes of one key fail, as a full disk would fail the second write.
+    t.exec("CREATE TRIGGER poison BEFORE INSERT ON prefs WHEN NEW.key = 'KILL_ALL' "
+           "BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+    bool ranAfterFailure = false;
+    auto failed = t.prefs.transaction([&](prefs::Prefs::Batch& b) {
+        b.setFloat("PrefMoney", b.getFloat("PrefMoney") - 5000.0f);
+        b.setInt("KILL_ALL", 1);
+        EXPECT_TRUE(b.failed());
+        b.setInt("PrefHealthLevel", 2); // skipped: the batch has failed
+        ranAfterFailure = true;
+    });
+    ASSERT_FALSE(failed.ok());
+    EXPECT_NE(failed.error().find("disk full"), std::string::npos) << failed.error();
+    EXPECT_TRUE(ranAfterFailure);
+    EXPECT_EQ(t.prefs.getFloat("PrefMoney"), 5000.0f);
+    EXPECT_FALSE(t.prefs.hasKey("PrefHealthLevel"));
+    EXPECT_FALSE(t.prefs.hasKey("KILL_ALL"));
+
+    EXPECT_THROW(t.prefs.transaction([&](prefs::Prefs::Batch& b) {
+        b.setFloat("PrefMoney", 1.0f);
+        throw std::runtime_error("body gave up");
+    }),
+                 std::runtime_error);
+    EXPECT_FALSE(t.prefs.inTransaction());
+    EXPECT_EQ(t.prefs.getFloat("PrefMoney"), 5000.0f);
+    EXPECT_EQ(t.reopened([](prefs::Prefs& p) { return p.getFloat("PrefMoney"); }), 5000.0f);
+
+    // The store goes on working after both.
+    ASSERT_TRUE(t.prefs.transaction([](prefs::Prefs::Batch& b) { b.setInt("PrefHealthLevel", 3); }).ok());
+    EXPECT_EQ(t.prefs.getInt("PrefHealthLevel"), 3);
+}
+
+TEST(PrefsTransaction, DoesNotNest) {
+    TwoConnections t;
+    auto ok = t.prefs.transaction([&](prefs::Prefs::Batch& b) {
+        b.setInt("outer", 1);
+        auto inner = t.prefs.transaction([](prefs::Prefs::Batch& i) { i.setInt("inner", 1); });
+        EXPECT_FALSE(inner.ok());
+    });
+    ASSERT_TRUE(ok.ok()) << ok.error();
+    EXPECT_EQ(t.prefs.getInt("outer"), 1);
+    EXPECT_FALSE(t.prefs.hasKey("inner"));
+
+    EXPECT_TRUE(t.prefs.transaction([](prefs::Prefs::Batch& b) { b.setInt("after", 1); }).ok());
 }
 
 // ---- the prefs tool ---------------------------------------------------------------------------

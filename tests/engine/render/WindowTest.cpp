@@ -8,7 +8,9 @@
 #include "engine/render/window/WindowRenderer.hpp"
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "engine/ui/MenuStateMachine.hpp"
 #include "engine/ui/Register.hpp"
+#include "engine/xr/GazePointer.hpp"
 #include "engine/xr/XrDevice.hpp"
 
 #include <SDL.h>
@@ -332,7 +334,7 @@ TEST_F(WindowTest, TextDrawsGlyphPixelsInsideItsRectOnly) {
 
 struct FillCase {
     const char* name;
-    const char* style; // ImageFill component, or ""
+    const char* style; // further Image fields, or ""
     float amount;
     // Which quarters of the 80x80 image are filled: top-left, top-right, bottom-left, bottom-right.
     bool tl, tr, bl, br;
@@ -344,8 +346,8 @@ TEST_P(WindowFill, ImagesShowTheirFillAmount) {
     const auto& c = GetParam();
     load(canvasJson(std::string(R"({ "name": "Bar", "components": [
         { "type": "RectTransform", "fields": { "sizeDelta": [80, 80] } },
-        { "type": "Image", "fields": { "color": [0, 1, 0, 1] } } )") +
-                    (std::string(c.style).empty() ? "" : ", " + std::string(c.style)) + "] }"));
+        { "type": "Image", "fields": { "color": [0, 1, 0, 1])") +
+                    (std::string(c.style).empty() ? "" : ", " + std::string(c.style)) + " } } ] }"));
     world.find("Bar")->getComponent<ui::Image>()->setFillAmount(c.amount);
     const Pixels p = frames();
     // The image spans x 40..120, y 20..100 (rows from the top); sample each quarter's middle.
@@ -361,15 +363,12 @@ const FillCase kFills[] = {
     {"full", "", 1.0f, true, true, true, true},
     {"horizontal half", "", 0.5f, true, false, true, false},
     {"empty", "", 0.0f, false, false, false, false},
-    {"vertical half", R"({ "type": "ImageFill", "fields": { "fillMethod": 1 } })", 0.5f, false, false, true,
-     true},
-    {"radial quarter clockwise", R"({ "type": "ImageFill", "fields": { "fillMethod": 2 } })", 0.25f, false,
-     true, false, false},
-    {"radial quarter counter-clockwise",
-     R"({ "type": "ImageFill", "fields": { "fillMethod": 2, "fillClockwise": false } })", 0.25f, true, false,
+    {"vertical half", R"("fillMethod": 1)", 0.5f, false, false, true, true},
+    {"radial quarter clockwise", R"("fillMethod": 2)", 0.25f, false, true, false, false},
+    {"radial quarter counter-clockwise", R"("fillMethod": 2, "fillClockwise": false)", 0.25f, true, false,
      false, false},
-    {"radial three quarters", R"({ "type": "ImageFill", "fields": { "fillMethod": 2 } })", 0.75f, false, true,
-     true, true},
+    {"radial three quarters", R"("fillMethod": 2)", 0.75f, false, true, true, true},
+    {"radial half from the bottom", R"("fillMethod": 2, "fillOrigin": 2)", 0.5f, true, false, true, false},
 };
 INSTANTIATE_TEST_SUITE_P(Window, WindowFill, ::testing::ValuesIn(kFills), [](const auto& info) {
     std::string n = info.param.name;
@@ -407,6 +406,20 @@ TEST_F(WindowTest, TheHeadPoseTurnsTheViewInStereo) {
     const Pixels p = frames(2);
     EXPECT_FALSE(reddish(p.at(kW / 4, kH / 2)));
     EXPECT_FALSE(reddish(p.at(3 * kW / 4, kH / 2)));
+}
+
+TEST_F(WindowTest, TheMonoViewFollowsTheHeadOnlyWhileAGazePointerAsksAndStereoReportsItsEyes) {
+    load(sceneJson(kSun));
+    auto& xr = world.service<xr::XrDevice>();
+    xr.setHeadPose({0, 90, 0}); // looking right, away from the box
+    EXPECT_TRUE(reddish(frames(1).at(kW / 2, kH / 2))) << "a flat view ignores the head";
+    world.findWithTag("MainCamera")->addComponent<xr::GazePointer>();
+    EXPECT_FALSE(reddish(frames(1).at(kW / 2, kH / 2))) << "a gaze-driven view follows it";
+    xr.loadDevice(xr::XrDevice::kCardboard);
+    xr.setEnabled(true);
+    frames(2);
+    EXPECT_EQ(xr.eyeTextureWidth(), kW / 2);
+    EXPECT_EQ(xr.eyeTextureHeight(), kH);
 }
 
 // ---- window events ---------------------------------------------------------------------------
@@ -487,6 +500,48 @@ TEST_F(WindowTest, APadPlaysLikeKeyboardAndMouse) {
     axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 5000);
     world.step(kDt);
     EXPECT_TRUE(input.getMouseButtonUp(0));
+}
+
+TEST_F(WindowTest, AMousePressOnAButtonPressesItWhereTheWindowDrewIt) {
+    // A small button in the lower right quarter of the window: hit only if the pointer and the
+    // drawing agree on the screen's size.
+    load(sceneJson(R"(
+        { "id": "menu", "name": "Menu", "components": [ { "type": "MenuStateMachine", "fields": { "initialState": "A" } } ],
+          "children": [ { "name": "A" }, { "name": "B", "active": false } ] },
+        { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+          { "name": "Button", "components": [
+            { "type": "RectTransform", "fields": { "anchorMin": [0.75, 0.25], "anchorMax": [0.75, 0.25], "sizeDelta": [20, 20] } },
+            { "type": "Image" },
+            { "type": "Button", "fields": { "onClick": [ { "target": "@menu/MenuStateMachine", "method": "setState", "arg": "B" } ] } } ] } ] })"));
+    world.step(kDt);
+    auto press = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = kW * 3 / 4;
+        e.button.y = kH * 3 / 4; // window rows run down: a quarter up from the bottom
+        SDL_PushEvent(&e);
+    };
+    press(SDL_MOUSEBUTTONDOWN);
+    world.step(kDt);
+    press(SDL_MOUSEBUTTONUP);
+    world.step(kDt);
+    EXPECT_EQ(world.find("Menu")->getComponent<ui::MenuStateMachine>()->currentState(), "B");
+}
+
+TEST_F(WindowTest, ASpriteTintsTheImageThatShowsIt) {
+    load(sceneJson(R"(
+        { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+          { "name": "Plain", "components": [
+            { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [0.5, 1], "sizeDelta": [0, 0], "pivot": [0, 0] } },
+            { "type": "Image", "fields": { "color": [1, 1, 1, 1] } } ] },
+          { "name": "Tinted", "components": [
+            { "type": "RectTransform", "fields": { "anchorMin": [0.5, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0], "pivot": [0, 0] } },
+            { "type": "Image", "fields": { "color": [1, 1, 1, 1], "sprite": "sprite:Green" } } ] } ] })",
+                   R"("sprite:Green": { "color": [0, 1, 0, 1] })"));
+    const Pixels p = frames(1);
+    EXPECT_TRUE(near(p.at(kW / 4, kH / 2), {255, 255, 255, 255}));
+    EXPECT_TRUE(near(p.at(3 * kW / 4, kH / 2), {0, 255, 0, 255}));
 }
 
 // ---- screenshots -----------------------------------------------------------------------------
@@ -656,8 +711,7 @@ const char* kDemo = R"({ "scene": "Demo",
           { "type": "Text", "fields": { "text": "Wave 1 - Kills: 7", "fontSize": 22, "color": [1, 1, 1, 1] } } ] },
       { "name": "Gaze", "components": [
           { "type": "RectTransform", "fields": { "sizeDelta": [40, 40] } },
-          { "type": "Image", "fields": { "color": [1, 1, 1, 0.9] } },
-          { "type": "ImageFill", "fields": { "fillMethod": 2 } } ] } ] }
+          { "type": "Image", "fields": { "color": [1, 1, 1, 0.9], "fillMethod": 2 } } ] } ] }
   ] })";
 
 TEST_F(WindowTest, DemoSceneSavesAPicture) {

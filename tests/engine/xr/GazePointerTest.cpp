@@ -173,6 +173,10 @@ TEST_F(GazePointerTest, TheMouseTurnsTheHeadOnlyWhereTheViewFollowsIt) {
     world.step(kDt);
     EXPECT_EQ(xr.headPose(), glm::vec3(-2.0f, 10.0f, 0.0f)) << "a view that ignores the head leaves it be";
     xr.gazePointer()->setFollowHeadWithVrOff(true);
+    xr.gazePointer()->setMouseTurnsHead(false);
+    world.step(kDt);
+    EXPECT_EQ(xr.headPose(), glm::vec3(-2.0f, 10.0f, 0.0f)) << "a scene whose camera has its own mouse look";
+    xr.gazePointer()->setMouseTurnsHead(true);
     input.setAxis("Mouse Y", -100.0f);
     world.step(kDt);
     EXPECT_FLOAT_EQ(xr.headPose().x, 89.0f) << "pitch stops short of straight down";
@@ -197,6 +201,37 @@ TEST_F(GazePointerTest, ADeactivatedPointerStopsCasting) {
     EXPECT_EQ(xr.gazePointer(), nullptr);
     EXPECT_EQ(xr.gazeTarget(), nullptr);
     EXPECT_EQ(journal, (std::vector<std::string>{"Button:enter", "Button:exit"}));
+}
+
+} // namespace
+} // namespace hm
+
+namespace hm {
+namespace {
+
+TEST(XrViewerKey, PutsThePhoneIntoTheViewerAndTakesItOutAsTheGameWould) {
+    core::World world;
+    auto& xr = world.service<xr::XrDevice>();
+    auto& input = world.service<input::Input>();
+    input.pressKey("F2");
+    world.step(1 / 60.0f);
+    EXPECT_FALSE(xr.stereoActive()) << "no key set: nothing happens";
+    input.releaseKey("F2");
+    world.step(1 / 60.0f);
+
+    xr.setViewerToggleKey("F2");
+    input.pressKey("F2");
+    world.step(1 / 60.0f);
+    EXPECT_EQ(xr.requestedDeviceName(), "cardboard");
+    EXPECT_FALSE(xr.enabled());
+    input.releaseKey("F2");
+    world.step(1 / 60.0f);
+    EXPECT_TRUE(xr.stereoActive()) << "device first, the flag one frame later";
+    input.pressKey("F2");
+    world.step(1 / 60.0f);
+    world.step(1 / 60.0f);
+    EXPECT_FALSE(xr.enabled());
+    EXPECT_EQ(xr.loadedDeviceName(), "");
 }
 
 } // namespace

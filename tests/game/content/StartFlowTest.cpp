@@ -86,11 +86,14 @@ TEST_F(StartFlow, AFreshInstallShowsTheNoticeAndDownloadsOnlyAfterOk) {
     EXPECT_EQ(*(removed + 1), "Dependiences downloades");
     EXPECT_EQ(countLines(log, "Dependiences downloades"), 1);
 
+    // The start screen hands over to the menu scene, which (in the fixture content) passes on to
+    // the first level at once.
+    ASSERT_TRUE(run.reach("VRMenu"));
+    EXPECT_EQ(run.world().findScene("Start"), nullptr);
     ASSERT_TRUE(run.reach("Level1"));
     EXPECT_NE(run.world().find("Level1Marker"), nullptr);
-    EXPECT_EQ(run.world().findScene("Start"), nullptr);
-    // Both levels under "Scenes" are on the device, and nothing else.
-    EXPECT_EQ(filesIn(contentCache() / "bundles"), 2u);
+    // The menu and both levels under "Scenes" are on the device, and nothing else.
+    EXPECT_EQ(filesIn(contentCache() / "bundles"), 3u);
     expectCacheHoldsOnlyVerifiedBundles(contentCache(), content.catalogue());
 }
 
@@ -193,7 +196,8 @@ TEST_P(StartFlowSizeLine, ShowsWholeMegabytesAndStillDownloads) {
     content.build();
     const auto level1 = content.bundle("level1");
     const auto level2 = content.bundle("level2");
-    const std::int64_t have = level1.size + level2.size - GetParam().missing;
+    const auto menu = content.bundle("vrmenu");
+    const std::int64_t have = level1.size + level2.size + menu.size - GetParam().missing;
     ASSERT_GT(have, 0);
     ASSERT_LT(have, level1.size);
 
@@ -212,7 +216,7 @@ TEST_P(StartFlowSizeLine, ShowsWholeMegabytesAndStillDownloads) {
         << content.server->accessLog();
     ASSERT_TRUE(run.reach("Level1"));
     expectCacheHoldsOnlyVerifiedBundles(contentCache(), content.catalogue());
-    EXPECT_EQ(filesIn(contentCache() / "bundles"), 2u);
+    EXPECT_EQ(filesIn(contentCache() / "bundles"), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, StartFlowSizeLine,
@@ -423,7 +427,7 @@ TEST_P(StartFlowFault, SaysWhatWentWrongKeepsTheCacheCleanAndTriesAgain) {
     EXPECT_EQ(run.prefs().getInt("FirstRunPref", -1), 0);
     ASSERT_TRUE(run.reach("Level1"));
     expectCacheHoldsOnlyVerifiedBundles(contentCache(), content.catalogue());
-    EXPECT_EQ(filesIn(contentCache() / "bundles"), 2u);
+    EXPECT_EQ(filesIn(contentCache() / "bundles"), 3u);
     if (c.midDownload) {
         EXPECT_NE(content.server->accessLog().find("level1.bundle 206 range=bytes="), std::string::npos)
             << "the interrupted download resumes where it stopped";

@@ -3,7 +3,12 @@
 // the three waves, reloads, and the helicopter arrives at the end of wave 3. The same seed and
 // script give the same log and the same sounds, frame for frame.
 
+#include "engine/catalogue/Register.hpp"
 #include "engine/input/InputScript.hpp"
+#include "engine/kit/Register.hpp"
+#include "engine/xr/Register.hpp"
+#include "game/ads/RegisterGameAds.hpp"
+#include "game/frontend/Register.hpp"
 #include "tests/game/encounter/EncounterFixture.hpp"
 
 #include <iostream>
@@ -30,6 +35,13 @@ PlayResult play(std::uint64_t seed) {
     PlayResult r;
     core::World world(core::World::Settings{seed, 0.02f});
     test::registerEncounterTypes(world);
+    // What every level carries besides the encounter: the stage manager, the first-person rig,
+    // the gaze pointer, the touch controls, the ads.
+    xr::registerTypes(world.types());
+    kit::registerTypes(world.types());
+    catalogue::registerTypes(world.types());
+    game::ads::registerTypes(world.types());
+    game::frontend::registerTypes(world.types());
     world.log().capture();
     const std::string file = "scenes/Level1.scene.json";
     auto opened = scene::openSceneFromString(world, test::readSource(file), file, core::LoadMode::Additive,
