@@ -4,7 +4,6 @@
 // projectiles explode where they strike the road or a zombie and are gone 4 s after they left.
 
 #include "engine/input/InputScript.hpp"
-#include "engine/xr/Register.hpp"
 #include "game/encounter/CameraRotation.hpp"
 #include "game/encounter/Register.hpp"
 #include "game/setpieces/CopterBulletsExplosions.hpp"
@@ -20,7 +19,6 @@ using test::setpieces::Stage;
 struct Level1 : Stage {
     Level1() : Stage(1, 0.02f, 1.0f / 60.0f) {
         game::encounter::registerTypes(world.types());
-        xr::registerTypes(world.types());
         openShipped("Level1");
         auto text = scene::readTextFile(std::string(HM_SOURCE_DIR) + "/tests/game/encounter/Level1.play.txt");
         EXPECT_TRUE(text.ok());

@@ -19,6 +19,7 @@
 #include "engine/render/Register.hpp"
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/ui/Register.hpp"
+#include "engine/xr/Register.hpp"
 #include "game/ads/RegisterGameAds.hpp"
 #include "game/frontend/Register.hpp"
 #include "game/setpieces/Register.hpp"
@@ -57,6 +58,7 @@ struct Stage {
         kit::registerTypes(r);
         app::registerTypes(r);
         catalogue::registerTypes(r);
+        xr::registerTypes(r);
         game::ads::registerTypes(r);
         game::frontend::registerTypes(r);
         game::setpieces::registerTypes(r);
