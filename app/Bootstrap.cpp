@@ -209,7 +209,7 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         return core::fail("cannot open the prefs store '" + prefsPath + "': " + opened.error());
 
     auto& app = world.service<app::Application>();
-    app.setVersion(options.appVersion.empty() ? std::string(HM_PROJECT_VERSION) : options.appVersion);
+    if (!options.appVersion.empty()) app.setVersion(options.appVersion);
     if (auto parent = fs::path(prefsPath).parent_path(); !parent.empty())
         (void)app.setDataDirectory(parent.string());
 

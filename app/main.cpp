@@ -1,6 +1,7 @@
 // hollowmere: runs the game (headless by default here), and small maintenance commands.
 
 #include "app/Bootstrap.hpp"
+#include "engine/app/Application.hpp"
 #include "engine/prefs/PrefsCommand.hpp"
 
 #include <CLI/CLI.hpp>
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     }
 
     CLI::App cli{"Hollowmere: a first-person VR action game for phones"};
-    cli.set_version_flag("--version", std::string(HM_VERSION_STRING));
+    cli.set_version_flag("--version", std::string(hm::app::buildVersion()));
     cli.footer("Stored preferences:\n  hollowmere prefs (get KEY | set KEY int|float|string VALUE | dump | "
                "clear) [--prefs FILE]");
     RunOptions opt;

@@ -126,6 +126,7 @@ struct DispatchStats {
 
 class AdsClient : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kAds;
     /// Creates the simulated network and its worker thread. The creating thread is the main one.
     explicit AdsClient(core::World& world);
     ~AdsClient() override;

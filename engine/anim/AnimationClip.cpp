@@ -31,8 +31,22 @@ const reflect::TypeInfo& AnimationCurve::staticType() {
 const reflect::TypeInfo& AnimationClip::staticType() {
     static const auto info = reflect::TypeBuilder<AnimationClip>("AnimationClip")
                                  .field("length", &AnimationClip::length)
+                                 .atLeast(0.0, "s")
                                  .field("wrapMode", &AnimationClip::wrapMode)
+                                 .range(0, 3)
                                  .field("events", &AnimationClip::events)
+                                 .check({"events", "length"},
+                                        [](const AnimationClip& c) -> std::string {
+                                            for (std::size_t i = 0; i < c.events.size(); ++i) {
+                                                const float t = c.events[i].time;
+                                                if (t >= 0.0f && t <= c.length) continue;
+                                                return "event " + std::to_string(i) + " at " +
+                                                       reflect::formatNumber(t) +
+                                                       " s lies outside the clip, which is " +
+                                                       reflect::formatNumber(c.length) + " s long";
+                                            }
+                                            return {};
+                                        })
                                  .field("curves", &AnimationClip::curves)
                                  .build();
     return info;

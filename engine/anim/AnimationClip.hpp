@@ -32,7 +32,7 @@ enum class WrapMode : int {
 /// string). The same as a button's binding, but aimed at the whole object.
 struct AnimationEvent {
     static const reflect::TypeInfo& staticType();
-    /// Seconds from the clip's start. [Limit: 0..length]
+    /// Seconds from the clip's start, within the clip (0 to its length).
     float time = 0.0f;
     /// The operation name, e.g. "SetAttackStart".
     std::string operation;
@@ -61,7 +61,7 @@ struct AnimationCurve {
 class AnimationClip : public core::Asset {
     HM_ASSET(AnimationClip)
 public:
-    /// Seconds. [Limit: >= 0]
+    /// Seconds, 0 and up.
     float length = 1.0f;
     WrapMode wrapMode = WrapMode::Once;
     /// Any order; sorted by time when played.

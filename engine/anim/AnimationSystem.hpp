@@ -14,6 +14,7 @@ class Animator;
 
 class AnimationSystem : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kAnimation;
     explicit AnimationSystem(core::World& /*world*/) {}
 
     void animate(float dt) override;

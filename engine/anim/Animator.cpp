@@ -13,6 +13,7 @@ const reflect::TypeInfo& AnimatorParameter::staticType() {
     static const auto info = reflect::TypeBuilder<AnimatorParameter>("AnimatorParameter")
                                  .field("name", &AnimatorParameter::name)
                                  .field("type", &AnimatorParameter::type)
+                                 .range(0, 3)
                                  .field("defaultValue", &AnimatorParameter::defaultValue)
                                  .build();
     return info;
@@ -22,6 +23,7 @@ const reflect::TypeInfo& AnimatorCondition::staticType() {
     static const auto info = reflect::TypeBuilder<AnimatorCondition>("AnimatorCondition")
                                  .field("parameter", &AnimatorCondition::parameter)
                                  .field("mode", &AnimatorCondition::mode)
+                                 .range(0, 5)
                                  .field("threshold", &AnimatorCondition::threshold)
                                  .build();
     return info;
@@ -34,8 +36,11 @@ const reflect::TypeInfo& AnimatorTransition::staticType() {
                                  .field("conditions", &AnimatorTransition::conditions)
                                  .field("hasExitTime", &AnimatorTransition::hasExitTime)
                                  .field("exitTime", &AnimatorTransition::exitTime)
+                                 .atLeast(0.0)
                                  .field("duration", &AnimatorTransition::duration)
+                                 .atLeast(0.0, "s")
                                  .field("offset", &AnimatorTransition::offset)
+                                 .atLeast(0.0)
                                  .build();
     return info;
 }
@@ -71,6 +76,7 @@ const reflect::TypeInfo& Animator::staticType() {
     static const auto info = reflect::TypeBuilder<Animator>("Animator")
                                  .field("controller", &Animator::controller)
                                  .field("speed", &Animator::speed)
+                                 .atLeast(0.0)
                                  .operation("setTrigger", &Animator::setTriggerOp)
                                  .operation("resetTrigger", &Animator::resetTriggerOp)
                                  .operation("play", &Animator::playOp)
@@ -107,11 +113,6 @@ const std::string kNone;
 } // namespace
 
 Animator::Animator() {
-    setHooks(None);
-}
-
-Animator::Animator(const Animator& other)
-    : core::Behaviour(other), controller(other.controller), speed(other.speed) {
     setHooks(None);
 }
 

@@ -29,6 +29,7 @@
 
 #include "engine/anim/AnimationClip.hpp"
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/NotCopied.hpp"
 
 #include <limits>
 #include <memory>
@@ -74,11 +75,11 @@ struct AnimatorTransition {
     /// All must hold. A transition with neither conditions nor exit time never fires.
     std::vector<AnimatorCondition> conditions;
     bool hasExitTime = false;
-    /// Normalised time of the source state from which the transition may fire. [Limit: >= 0]
+    /// Normalised time of the source state from which the transition may fire, 0 and up.
     float exitTime = 1.0f;
-    /// Seconds of cross-fade. [Limit: >= 0]
+    /// Seconds of cross-fade, 0 and up.
     float duration = 0.25f;
-    /// Normalised time the destination state starts at. [Limit: >= 0]
+    /// Normalised time the destination state starts at, 0 and up.
     float offset = 0.0f;
 };
 
@@ -86,7 +87,7 @@ struct AnimatorState {
     static const reflect::TypeInfo& staticType();
     std::string name;
     std::shared_ptr<AnimationClip> clip;
-    /// Playback rate multiplier. [Limit: any; negative plays backwards]
+    /// Playback rate multiplier, any value; negative plays backwards.
     float speed = 1.0f;
 };
 
@@ -107,18 +108,50 @@ public:
     std::vector<AnimatorLayer> layers;
 };
 
-class Animator : public core::Behaviour {
+/// What an animator plays (scene-set; a spawn copies it).
+struct AnimatorSettings {
+    std::shared_ptr<AnimatorController> controller;
+    /// Playback rate of every layer, 0 (held) and up; states play backwards by their own speed.
+    float speed = 1.0f;
+};
+
+namespace detail {
+struct AnimatorParam {
+    std::string name;
+    AnimatorParameterType type;
+    float f = 0.0f;
+    int i = 0;
+    bool b = false;
+};
+struct AnimatorPlaying {
+    int state = -1; // index into the layer's states
+    float time = 0.0f;
+    bool fromStart = false;
+};
+struct AnimatorLayerRun {
+    AnimatorPlaying current;
+    AnimatorPlaying next;
+    float transitionTime = 0.0f;
+    float transitionDuration = 0.0f;
+};
+/// Parameters and the states being played. A copy starts with neither: it takes the
+/// controller's defaults and enters the default states when first used.
+struct AnimatorRun {
+    mutable std::vector<AnimatorParam> params_;
+    mutable bool paramsReady_ = false;
+    mutable const AnimatorController* paramsFor_ = nullptr; // rebuilt when the controller changes
+    const AnimatorController* layersFor_ = nullptr;
+    std::vector<AnimatorLayerRun> layers_;
+};
+} // namespace detail
+
+class Animator : public core::Behaviour,
+                 public AnimatorSettings,
+                 private core::NotCopied<detail::AnimatorRun> {
     HM_COMPONENT(Animator)
 public:
     Animator();
-    /// Copies the settings (controller, speed), not the running state.
-    Animator(const Animator& other);
     ~Animator() override;
-
-    /// Scene-set.
-    std::shared_ptr<AnimatorController> controller;
-    /// Scene-set: playback rate of every layer. [Limit: >= 0]
-    float speed = 1.0f;
 
     /// play()'s default normalised time: start from 0, or keep the time of the current state.
     static constexpr float kKeepTime = -std::numeric_limits<float>::infinity();
@@ -162,24 +195,9 @@ private:
     void resetTriggerOp(std::string name);
     void playOp(std::string name);
 
-    struct Param {
-        std::string name;
-        AnimatorParameterType type;
-        float f = 0.0f;
-        int i = 0;
-        bool b = false;
-    };
-    struct Playing {
-        int state = -1; // index into the layer's states
-        float time = 0.0f;
-        bool fromStart = false;
-    };
-    struct LayerRun {
-        Playing current;
-        Playing next;
-        float transitionTime = 0.0f;
-        float transitionDuration = 0.0f;
-    };
+    using Param = detail::AnimatorParam;
+    using Playing = detail::AnimatorPlaying;
+    using LayerRun = detail::AnimatorLayerRun;
 
     void ensureParams() const;
     Param* param(std::string_view name, AnimatorParameterType type, const char* what,
@@ -191,12 +209,6 @@ private:
     int resolveLayer(std::string_view state, int layer, const char* what) const;
     bool conditionsHold(const AnimatorTransition& t, const Playing& from, int layer) const;
     void startTransition(int layer, int to, float duration, float offset);
-
-    mutable std::vector<Param> params_;
-    mutable bool paramsReady_ = false;
-    mutable const AnimatorController* paramsFor_ = nullptr; // rebuilt when the controller changes
-    const AnimatorController* layersFor_ = nullptr;
-    std::vector<LayerRun> layers_;
 };
 
 } // namespace hm::anim

@@ -106,12 +106,6 @@ ClipPlayer::ClipPlayer() {
     setHooks(None);
 }
 
-ClipPlayer::ClipPlayer(const ClipPlayer& other)
-    : core::Behaviour(other), clips(other.clips), clip(other.clip),
-      playAutomatically(other.playAutomatically) {
-    setHooks(None);
-}
-
 ClipPlayer::~ClipPlayer() = default;
 
 void ClipPlayer::ensureStates() {

@@ -34,6 +34,7 @@
 
 #include "engine/anim/AnimationClip.hpp"
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/NotCopied.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/core/Transform.hpp"
 
@@ -121,20 +122,33 @@ private:
     std::vector<Mixing> mixing_;
 };
 
-class ClipPlayer : public core::Behaviour {
+/// What a clip player plays (scene-set; a spawn copies it).
+struct ClipPlayerSettings {
+    /// The clips this player knows.
+    std::vector<std::shared_ptr<AnimationClip>> clips;
+    /// The default clip (play() with no name); added to the states if not in `clips`.
+    std::shared_ptr<AnimationClip> clip;
+    /// Play the default clip whenever the player becomes active and enabled.
+    bool playAutomatically = true;
+};
+
+namespace detail {
+/// The playback: one state per clip, built on first use. A copy starts without any.
+struct ClipPlayback {
+    std::vector<std::unique_ptr<ClipState>> states_;
+    bool statesBuilt_ = false;
+    ClipState scratch_;
+    std::vector<std::string> warnedNames_; // unknown names already reported once
+};
+} // namespace detail
+
+class ClipPlayer : public core::Behaviour,
+                   public ClipPlayerSettings,
+                   private core::NotCopied<detail::ClipPlayback> {
     HM_COMPONENT(ClipPlayer)
 public:
     ClipPlayer();
-    /// Copies the settings (clips, default clip, playAutomatically), not the playback.
-    ClipPlayer(const ClipPlayer& other);
     ~ClipPlayer() override;
-
-    /// Scene-set: the clips this player knows.
-    std::vector<std::shared_ptr<AnimationClip>> clips;
-    /// Scene-set: the default clip (play() with no name); added to the states if not in `clips`.
-    std::shared_ptr<AnimationClip> clip;
-    /// Scene-set: play the default clip whenever the player becomes active and enabled.
-    bool playAutomatically = true;
 
     /// The fade time crossFade and blend use when none is given, seconds.
     static constexpr float kDefaultFade = 0.3f;
@@ -183,11 +197,6 @@ private:
     void stopOp();
     void ensureStates();
     ClipState* findOrWarn(std::string_view name, const char* what);
-
-    std::vector<std::unique_ptr<ClipState>> states_;
-    bool statesBuilt_ = false;
-    ClipState scratch_;
-    std::vector<std::string> warnedNames_; // unknown names already reported once
 };
 
 } // namespace hm::anim

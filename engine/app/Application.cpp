@@ -9,11 +9,11 @@
 #include <random>
 #include <sstream>
 
-#ifndef HM_PROJECT_VERSION
-#define HM_PROJECT_VERSION "0.0"
-#endif
-
 namespace hm::app {
+
+std::string_view buildVersion() {
+    return HM_PROJECT_VERSION;
+}
 
 namespace {
 
@@ -47,7 +47,7 @@ const std::array<std::string_view, Application::kQualityLevels>& Application::qu
 }
 
 Application::Application(core::World& world)
-    : world_(world), version_(HM_PROJECT_VERSION), shadowDistance_(kShadowDistances[kQualityLevels - 1]) {}
+    : world_(world), version_(buildVersion()), shadowDistance_(kShadowDistances[kQualityLevels - 1]) {}
 
 void Application::setQualityLevel(int level, bool /*applyExpensiveChanges*/) {
     if (level < 0 || level >= kQualityLevels) {

@@ -20,8 +20,13 @@ class World;
 
 namespace hm::app {
 
+/// The version this build was made as: the project's version, defined once, by the build, for
+/// this module.
+std::string_view buildVersion();
+
 class Application : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kApplication;
     /// Number of graphics quality levels; indices run 0..kQualityLevels-1.
     static constexpr int kQualityLevels = 6;
     /// Names of the quality levels, lowest first.
@@ -31,7 +36,7 @@ public:
 
     explicit Application(core::World& world);
 
-    /// The application version string (the project version unless set).
+    /// The application version string (buildVersion() unless set).
     const std::string& version() const { return version_; }
     void setVersion(std::string version) { version_ = std::move(version); }
 

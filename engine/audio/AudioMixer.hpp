@@ -42,6 +42,7 @@ struct AudioEvent {
 
 class AudioMixer : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kAudio;
     using Output = std::function<void(const AudioEvent&)>;
 
     explicit AudioMixer(core::World& world) : world_(world) {}

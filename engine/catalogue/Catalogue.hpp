@@ -77,6 +77,7 @@ using UnloadHandle = Handle<std::monostate>;
 
 class Catalogue : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kCatalogue;
     /// Hands a scene document from a bundle, with the reader of the prefab files it carries, to
     /// whatever builds scenes by name. The default uses the World's scene factory when it is a
     /// scene::JsonSceneFactory.

@@ -7,9 +7,6 @@
 
 namespace hm::core {
 
-Behaviour::Behaviour(const Behaviour& other)
-    : Component(other), enabled_(other.enabled_), hooks_(other.hooks_) {}
-
 Behaviour::~Behaviour() = default;
 
 void Behaviour::setEnabled(bool enabled) {
@@ -19,18 +16,18 @@ void Behaviour::setEnabled(bool enabled) {
 }
 
 void Behaviour::syncActivation() {
-    if (destroyed_ || !isLive()) return;
+    if (state_.destroyed || !isLive()) return;
     World& w = world();
     bool objectActive = object().activeInHierarchy();
-    if (objectActive && !created_) {
-        created_ = true;
-        if (serial_ == 0) serial_ = w.nextSerial();
+    if (objectActive && !state_.created) {
+        state_.created = true;
+        if (state_.serial == 0) state_.serial = w.nextSerial();
         onCreate();
-        objectActive = !destroyed_ && isLive() && object().activeInHierarchy();
+        objectActive = !state_.destroyed && isLive() && object().activeInHierarchy();
     }
-    const bool should = objectActive && enabled_ && !destroyed_;
-    if (should == activeAndEnabled_) return;
-    activeAndEnabled_ = should;
+    const bool should = objectActive && enabled_ && !state_.destroyed;
+    if (should == state_.activeAndEnabled) return;
+    state_.activeAndEnabled = should;
     if (should) {
         w.behaviourActivated(*this);
         onActivate();
@@ -42,63 +39,64 @@ void Behaviour::syncActivation() {
 
 void Behaviour::startRoutine(Routine routine) {
     if (!routine.valid()) return;
-    if (!isLive() || !object().activeInHierarchy() || destroyed_) {
+    if (!isLive() || !object().activeInHierarchy() || state_.destroyed) {
         if (isLive())
             world().log().warning("Routine couldn't be started because the object '" + object().name() +
                                   "' is inactive");
         return;
     }
     World& w = world();
-    if (!routines_) routines_ = std::make_unique<Routines>();
-    routines_->list.push_back(std::make_unique<RunningRoutine>(RunningRoutine{std::move(routine), false}));
-    RunningRoutine* running = routines_->list.back().get();
+    if (!state_.routines) state_.routines = std::make_unique<detail::BehaviourRoutines>();
+    state_.routines->list.push_back(
+        std::make_unique<detail::RunningRoutine>(detail::RunningRoutine{std::move(routine), false}));
+    detail::RunningRoutine* running = state_.routines->list.back().get();
     w.routineStarted(*this);
-    const bool outer = !routines_->inPass;
-    routines_->inPass = true;
+    const bool outer = !state_.routines->inPass;
+    state_.routines->inPass = true;
     running->routine.resume(w);
     if (outer) {
-        routines_->inPass = false;
+        state_.routines->inPass = false;
         sweepRoutines();
     }
 }
 
 void Behaviour::stopAllRoutines() {
-    if (!routines_) return;
-    for (auto& r : routines_->list)
+    if (!state_.routines) return;
+    for (auto& r : state_.routines->list)
         r->cancelled = true;
     // A routine of ours may be on the stack right now; its frame is freed once it suspends.
-    if (!routines_->inPass) sweepRoutines();
+    if (!state_.routines->inPass) sweepRoutines();
 }
 
 std::size_t Behaviour::runningRoutines() const {
-    if (!routines_) return 0;
+    if (!state_.routines) return 0;
     return static_cast<std::size_t>(
-        std::count_if(routines_->list.begin(), routines_->list.end(),
+        std::count_if(state_.routines->list.begin(), state_.routines->list.end(),
                       [](const auto& r) { return !r->cancelled && !r->routine.finished(); }));
 }
 
 bool Behaviour::hasRoutines() const {
-    return routines_ && !routines_->list.empty();
+    return state_.routines && !state_.routines->list.empty();
 }
 
 void Behaviour::resumeRoutines(World& world) {
-    if (!routines_) return;
-    const bool outer = !routines_->inPass;
-    routines_->inPass = true;
-    for (std::size_t i = 0; i < routines_->list.size(); ++i) {
-        RunningRoutine* r = routines_->list[i].get();
+    if (!state_.routines) return;
+    const bool outer = !state_.routines->inPass;
+    state_.routines->inPass = true;
+    for (std::size_t i = 0; i < state_.routines->list.size(); ++i) {
+        detail::RunningRoutine* r = state_.routines->list[i].get();
         if (r->cancelled || r->routine.finished()) continue;
         if (r->routine.ready(world)) r->routine.resume(world);
     }
     if (outer) {
-        routines_->inPass = false;
+        state_.routines->inPass = false;
         sweepRoutines();
     }
 }
 
 void Behaviour::sweepRoutines() {
-    if (!routines_) return;
-    std::erase_if(routines_->list, [](const auto& r) { return r->cancelled || r->routine.finished(); });
+    if (!state_.routines) return;
+    std::erase_if(state_.routines->list, [](const auto& r) { return r->cancelled || r->routine.finished(); });
 }
 
 } // namespace hm::core

@@ -14,9 +14,10 @@
 //   6. Clip players and animators advance.
 //   7. Every onLateUpdate().
 //   8. Render (window build only).
-//   9. Destruction requested during the frame takes effect (onDeactivate, then onDestroy,
-//      then the object is freed and every Ref to it reads null); scene replacement takes
-//      effect; newly loaded objects get onCreate/onActivate now and onStart next frame.
+//   9. Destruction requested during the frame takes effect (routines stop, then onDeactivate,
+//      then onDestroy, then the object is freed and every Ref to it reads null; a scene that
+//      closes goes the same way); scene replacement takes effect; newly loaded objects get
+//      onCreate/onActivate now and onStart next frame.
 //
 // onCreate() runs once, the first time the object is active in the hierarchy (even when the
 // behaviour itself is disabled). onActivate()/onDeactivate() run whenever the behaviour
@@ -40,6 +41,35 @@ struct Collision;
 
 namespace hm::core {
 
+namespace detail {
+struct RunningRoutine {
+    Routine routine;
+    bool cancelled = false;
+};
+// Most behaviours never run a routine: their bookkeeping lives off the object.
+struct BehaviourRoutines {
+    std::vector<std::unique_ptr<RunningRoutine>> list;
+    bool inPass = false;
+    bool ownerListed = false;
+};
+/// A behaviour's place in its world's frame. A copy starts outside it: not created, started or
+/// listed, without routines, and takes a serial of its own when it is created.
+struct BehaviourState {
+    // Hot state first: the per-frame passes touch the start of the object.
+    std::uint64_t serial = 0;            // creation order, for stable passes
+    std::int32_t slot[3] = {-1, -1, -1}; // index in each of the world's pass lists, -1 when not in it
+    bool created = false;
+    bool activeAndEnabled = false;
+    bool started = false;
+    bool destroyed = false;
+    bool listed = false;        // in the pass lists
+    bool pendingListed = false; // waiting to be merged into them
+    std::unique_ptr<BehaviourRoutines> routines;
+};
+} // namespace detail
+
+/// A copy (a spawn) takes the enabled flag and the hook mask; the original's place in the frame
+/// stays with the original.
 class Behaviour : public Component {
 public:
     /// Which per-frame passes a behaviour takes part in. Engine components that need none
@@ -47,14 +77,14 @@ public:
     enum Hooks : unsigned { None = 0, Update = 1, LateUpdate = 2, PhysicsStep = 4, All = 7 };
 
     Behaviour() = default;
-    Behaviour(const Behaviour& other);
+    Behaviour(const Behaviour&) = default;
     ~Behaviour() override;
 
     bool enabled() const { return enabled_; }
     /// Enables or disables the behaviour: no per-frame hooks while disabled; routines go on.
     void setEnabled(bool enabled);
-    bool isActiveAndEnabled() const { return activeAndEnabled_; }
-    bool hasStarted() const { return started_; }
+    bool isActiveAndEnabled() const { return state_.activeAndEnabled; }
+    bool hasStarted() const { return state_.started; }
 
     /// Runs `routine` up to its first wait and keeps it until it ends. Refused (with a logged
     /// warning) when the object is not active in the hierarchy.
@@ -93,28 +123,9 @@ private:
     void sweepRoutines();
     bool hasRoutines() const;
 
-    // Hot state first: the per-frame passes touch the start of the object.
-    std::uint64_t serial_ = 0;            // creation order, for stable passes
-    std::int32_t slot_[3] = {-1, -1, -1}; // index in each of the world's pass lists, -1 when not in it
+    NotCopied<detail::BehaviourState> state_;
     bool enabled_ = true;
-    bool created_ = false;
-    bool activeAndEnabled_ = false;
-    bool started_ = false;
-    bool destroyed_ = false;
-    bool listed_ = false;        // in the pass lists
-    bool pendingListed_ = false; // waiting to be merged into them
     std::uint8_t hooks_ = All;
-    struct RunningRoutine {
-        Routine routine;
-        bool cancelled = false;
-    };
-    // Most behaviours never run a routine: their bookkeeping lives off the object.
-    struct Routines {
-        std::vector<std::unique_ptr<RunningRoutine>> list;
-        bool inPass = false;
-        bool ownerListed = false;
-    };
-    std::unique_ptr<Routines> routines_;
 };
 
 } // namespace hm::core

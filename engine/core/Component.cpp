@@ -11,17 +11,17 @@
 namespace hm::core {
 
 Transform& Component::transform() const {
-    return object_->transform();
+    return attachment_.object->transform();
 }
 
 World* Component::findWorld() const {
-    World* w = object_ ? object_->world() : nullptr;
+    World* w = attachment_.object ? attachment_.object->world() : nullptr;
     assert(w && "component is not in an open scene");
     return w;
 }
 
 bool Component::isLive() const {
-    return object_ && object_->isLive();
+    return attachment_.object && attachment_.object->isLive();
 }
 
 bool Component::acceptsValue(std::string_view field, double value) const {

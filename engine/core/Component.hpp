@@ -3,6 +3,7 @@
 // reflected (engine/reflect/TypeInfo.hpp) so scene files can create it and spawning can copy it; the
 // HM_COMPONENT macro declares the two hooks that ties a class to its description.
 
+#include "engine/core/NotCopied.hpp"
 #include "engine/core/Ref.hpp"
 
 #include <string_view>
@@ -16,22 +17,33 @@ class SceneObject;
 class Transform;
 class World;
 
+namespace detail {
+/// Where a component is attached. A copy is attached by the object that takes it.
+struct ComponentAttachment {
+    SceneObject* object = nullptr;
+    // An object never changes worlds, so the lookup through its scene is done once.
+    World* world = nullptr;
+};
+} // namespace detail
+
+/// A component's copy (a spawn) takes its settings and nothing of where the original lives: the
+/// identity is fresh (Lifetime), the attachment and any runtime state start empty (NotCopied).
 class Component : public Lifetime {
 public:
     Component() = default;
-    Component(const Component& other) : Lifetime(other) {}
+    Component(const Component&) = default;
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
     virtual const reflect::TypeInfo& typeInfo() const = 0;
 
     /// The object this component is attached to.
-    SceneObject& object() const { return *object_; }
+    SceneObject& object() const { return *attachment_.object; }
     Transform& transform() const;
     /// The world of the object's scene. Only valid for objects in an open scene.
     World& world() const {
-        if (!world_) world_ = findWorld();
-        return *world_;
+        if (!attachment_.world) attachment_.world = findWorld();
+        return *attachment_.world;
     }
     /// True once the object is in an open scene (not a template, not detached).
     bool isLive() const;
@@ -44,9 +56,7 @@ public:
 private:
     friend class SceneObject;
     World* findWorld() const;
-    SceneObject* object_ = nullptr;
-    // An object never changes worlds, so the lookup through its scene is done once.
-    mutable World* world_ = nullptr;
+    mutable NotCopied<detail::ComponentAttachment> attachment_;
 };
 
 } // namespace hm::core

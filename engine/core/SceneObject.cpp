@@ -10,22 +10,21 @@
 
 namespace hm::core {
 
-SceneObject::SceneObject(std::string name) : name_(std::move(name)) {
+SceneObject::SceneObject(std::string name) : detail::ObjectIdentity{.name_ = std::move(name)} {
     auto t = std::make_unique<Transform>();
-    t->object_ = this;
+    t->attachment_.object = this;
     transform_ = t.get();
     components_.push_back(std::move(t));
 }
 
 SceneObject::SceneObject(const SceneObject& other)
-    : Lifetime(other), name_(other.name_), tag_(other.tag_), layer_(other.layer_),
-      activeSelf_(other.activeSelf_), activeInHierarchy_(other.activeSelf_) {
+    : Lifetime(other), detail::ObjectIdentity(other), activeInHierarchy_(other.activeSelf_) {
     components_.reserve(other.components_.size());
     for (const auto& c : other.components_) {
         const auto& type = c->typeInfo();
         assert(type.cloneComponent && "component type cannot be copied");
         auto copy = type.cloneComponent(*c);
-        copy->object_ = this;
+        copy->attachment_.object = this;
         components_.push_back(std::move(copy));
     }
     transform_ = static_cast<Transform*>(components_.front().get());
@@ -143,8 +142,8 @@ SceneObject& SceneObject::root() {
 }
 
 Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
-    assert(component && !component->object_);
-    component->object_ = this;
+    assert(component && !component->attachment_.object);
+    component->attachment_.object = this;
     Component& ref = *component;
     components_.push_back(std::move(component));
     if (auto* b = dynamic_cast<Behaviour*>(&ref)) b->syncActivation();

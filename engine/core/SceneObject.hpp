@@ -19,11 +19,22 @@ class Scene;
 class World;
 class Behaviour;
 
-class SceneObject : public Lifetime {
+namespace detail {
+/// What a copy of an object takes over as it is. Everything else about an object is where it
+/// lives (parent, scene, activation in the hierarchy) or what it owns (components, children).
+struct ObjectIdentity {
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+};
+} // namespace detail
+
+class SceneObject : public Lifetime, private detail::ObjectIdentity {
 public:
     explicit SceneObject(std::string name = "Object");
-    /// Deep copy: components (by their copy constructors) and children. Internal references
-    /// are remapped by World::spawn, not here.
+    /// Deep copy: the identity, components (by their copy constructors) and children, detached.
+    /// Internal references are remapped by World::spawn, not here.
     SceneObject(const SceneObject& other);
     SceneObject& operator=(const SceneObject&) = delete;
     ~SceneObject() override;
@@ -129,10 +140,6 @@ private:
     void refreshActivation();
     std::unique_ptr<SceneObject> detachChild(SceneObject& child);
 
-    std::string name_;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
-    bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
     SceneObject* parent_ = nullptr;

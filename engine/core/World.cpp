@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <unordered_map>
 
 namespace hm::core {
@@ -25,15 +26,26 @@ World::~World() {
 
 // ---- services --------------------------------------------------------------------------
 
-void World::addService(std::type_index type, std::unique_ptr<Service> service) {
+void World::addService(std::type_index type, int phaseOrder, std::unique_ptr<Service> service) {
     serviceIndex_[type] = service.get();
+    const PhaseEntry entry{phaseOrder, type, service.get()};
+    auto before = [](const PhaseEntry& a, const PhaseEntry& b) {
+        if (a.order != b.order) return a.order < b.order;
+        return std::strcmp(a.type.name(), b.type.name()) < 0;
+    };
+    phaseOrder_.insert(std::upper_bound(phaseOrder_.begin(), phaseOrder_.end(), entry, before), entry);
     services_.push_back(std::move(service));
 }
 
 void World::forEachService(const std::function<void(Service&)>& f) {
-    // Index loop: a phase may create another service.
-    for (std::size_t i = 0; i < services_.size(); ++i)
-        f(*services_[i]);
+    // Index loop: a phase may create another service. One placed before the running service
+    // moves it along; find it again so nothing runs twice.
+    for (std::size_t i = 0; i < phaseOrder_.size(); ++i) {
+        Service* running = phaseOrder_[i].service;
+        f(*running);
+        while (phaseOrder_[i].service != running)
+            ++i;
+    }
 }
 
 // ---- the frame -------------------------------------------------------------------------
@@ -114,34 +126,36 @@ template <class F> void World::forEachListed(unsigned hook, F&& f) {
 }
 
 void World::behaviourActivated(Behaviour& b) {
-    if (!b.listed_ && !b.pendingListed_) {
-        b.pendingListed_ = true;
+    if (!b.state_.listed && !b.state_.pendingListed) {
+        b.state_.pendingListed = true;
         pending_.push_back(&b);
     }
-    if (!b.started_) startQueue_.emplace_back(&b);
+    if (!b.state_.started) startQueue_.emplace_back(&b);
 }
 
 void World::behaviourDeactivated(Behaviour& b) {
     for (int p = 0; p < 3; ++p) {
-        if (b.slot_[p] >= 0) {
-            passes_[p].items[static_cast<std::size_t>(b.slot_[p])] = nullptr;
-            b.slot_[p] = -1;
+        if (b.state_.slot[p] >= 0) {
+            passes_[p].items[static_cast<std::size_t>(b.state_.slot[p])] = nullptr;
+            b.state_.slot[p] = -1;
             ++passes_[p].holes;
         }
     }
-    b.listed_ = false;
-    if (b.pendingListed_) {
+    b.state_.listed = false;
+    if (b.state_.pendingListed) {
         std::erase(pending_, &b);
-        b.pendingListed_ = false;
+        b.state_.pendingListed = false;
     }
 }
 
 void World::mergePending() {
-    auto bySerial = [](const Behaviour* a, const Behaviour* b) { return a->serial_ < b->serial_; };
+    auto bySerial = [](const Behaviour* a, const Behaviour* b) {
+        return a->state_.serial < b->state_.serial;
+    };
     // Behaviours that have not started yet stay pending: they take part in no pass before onStart.
     std::vector<Behaviour*> waiting;
     std::erase_if(pending_, [&](Behaviour* b) {
-        if (b->started_) return false;
+        if (b->state_.started) return false;
         waiting.push_back(b);
         return true;
     });
@@ -163,11 +177,11 @@ void World::mergePending() {
         }
         if (touched)
             for (std::size_t i = 0; i < pass.items.size(); ++i)
-                pass.items[i]->slot_[p] = static_cast<std::int32_t>(i);
+                pass.items[i]->state_.slot[p] = static_cast<std::int32_t>(i);
     }
     for (Behaviour* b : pending_) {
-        b->pendingListed_ = false;
-        b->listed_ = true;
+        b->state_.pendingListed = false;
+        b->state_.listed = true;
     }
     pending_ = std::move(waiting);
 }
@@ -178,34 +192,34 @@ void World::runStarts() {
         auto queue = std::move(startQueue_);
         startQueue_.clear();
         std::sort(queue.begin(), queue.end(), [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) {
-            const auto sa = a ? a->serial_ : 0, sb = b ? b->serial_ : 0;
+            const auto sa = a ? a->state_.serial : 0, sb = b ? b->state_.serial : 0;
             return sa < sb;
         });
         for (auto& ref : queue) {
             Behaviour* b = ref.get();
-            if (!b || b->started_ || !b->activeAndEnabled_ || b->destroyed_) continue;
-            b->started_ = true;
+            if (!b || b->state_.started || !b->state_.activeAndEnabled || b->state_.destroyed) continue;
+            b->state_.started = true;
             b->onStart();
         }
     }
 }
 
 void World::routineStarted(Behaviour& b) {
-    if (b.routines_->ownerListed) return;
-    b.routines_->ownerListed = true;
+    if (b.state_.routines->ownerListed) return;
+    b.state_.routines->ownerListed = true;
     routineOwners_.emplace_back(&b);
 }
 
 void World::runRoutines() {
     for (std::size_t i = 0; i < routineOwners_.size(); ++i) {
         Behaviour* b = routineOwners_[i].get();
-        if (b && !b->destroyed_) b->resumeRoutines(*this);
+        if (b && !b->state_.destroyed) b->resumeRoutines(*this);
     }
     std::erase_if(routineOwners_, [](const Ref<Behaviour>& r) {
         Behaviour* b = r.get();
         if (!b) return true;
         if (b->hasRoutines()) return false;
-        if (b->routines_) b->routines_->ownerListed = false;
+        if (b->state_.routines) b->state_.routines->ownerListed = false;
         return true;
     });
 }
@@ -230,25 +244,39 @@ void World::destroy(Component& component) {
     componentDestroyQueue_.emplace_back(component);
 }
 
-void World::destroyNow(SceneObject& object) {
-    std::vector<Behaviour*> behaviours;
-    object.forEachInTree([&](SceneObject& o) {
+namespace {
+void collectBehaviours(SceneObject& root, std::vector<Behaviour*>& out) {
+    root.forEachInTree([&](SceneObject& o) {
         for (auto* b : o.getComponents<Behaviour>())
-            behaviours.push_back(b);
+            out.push_back(b);
     });
+}
+} // namespace
+
+void World::tearDown(std::span<Behaviour* const> behaviours) {
+    // Routines first, for all of them: a routine must never resume into a behaviour whose
+    // onDeactivate or onDestroy has run, nor into one whose neighbour's has. Then every
+    // onDeactivate (only for those that were active and enabled), then every onDestroy (only
+    // for those that were ever created), each pass in the order given.
     for (Behaviour* b : behaviours)
         b->stopAllRoutines();
     for (Behaviour* b : behaviours) {
-        if (b->activeAndEnabled_) {
-            b->activeAndEnabled_ = false;
+        if (b->state_.activeAndEnabled) {
+            b->state_.activeAndEnabled = false;
             behaviourDeactivated(*b);
             b->onDeactivate();
         }
     }
     for (Behaviour* b : behaviours) {
-        b->destroyed_ = true;
-        if (b->created_) b->onDestroy();
+        b->state_.destroyed = true;
+        if (b->state_.created) b->onDestroy();
     }
+}
+
+void World::destroyNow(SceneObject& object) {
+    std::vector<Behaviour*> behaviours;
+    collectBehaviours(object, behaviours);
+    tearDown(behaviours);
     // onDestroy may have moved things around; find the object's owner now.
     std::unique_ptr<SceneObject> owned;
     if (object.parent_)
@@ -269,14 +297,8 @@ void World::finishFrame() {
         if (!c) continue;
         SceneObject& owner = c->object();
         if (auto* b = dynamic_cast<Behaviour*>(c)) {
-            b->stopAllRoutines();
-            if (b->activeAndEnabled_) {
-                b->activeAndEnabled_ = false;
-                behaviourDeactivated(*b);
-                b->onDeactivate();
-            }
-            b->destroyed_ = true;
-            if (b->created_) b->onDestroy();
+            Behaviour* const one[] = {b};
+            tearDown(one);
         }
         std::erase_if(owner.components_, [&](const auto& p) { return p.get() == c; });
     }
@@ -334,22 +356,8 @@ void World::closeScene(Scene& scene) {
     // Hooks of the whole scene first, then free it.
     std::vector<Behaviour*> behaviours;
     for (auto& r : scene.roots_)
-        r->forEachInTree([&](SceneObject& o) {
-            for (auto* b : o.getComponents<Behaviour>())
-                behaviours.push_back(b);
-        });
-    for (Behaviour* b : behaviours)
-        b->stopAllRoutines();
-    for (Behaviour* b : behaviours)
-        if (b->activeAndEnabled_) {
-            b->activeAndEnabled_ = false;
-            behaviourDeactivated(*b);
-            b->onDeactivate();
-        }
-    for (Behaviour* b : behaviours) {
-        b->destroyed_ = true;
-        if (b->created_) b->onDestroy();
-    }
+        collectBehaviours(*r, behaviours);
+    tearDown(behaviours);
     if (&scene == persistent_.get()) {
         scene.roots_.clear();
         return;

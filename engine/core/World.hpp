@@ -18,6 +18,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -63,12 +64,13 @@ public:
     const reflect::Registry& types() const { return types_; }
 
     // ---- services ----------------------------------------------------------------------
-    /// The service of type T, created (as T(World&)) on first use.
+    /// The service of type T, created (as T(World&)) on first use. Its phases run in the
+    /// declared order of Service.hpp, not in the order services were first asked for.
     template <class T> T& service() {
         if (auto* s = findService<T>()) return *s;
         auto owned = std::make_unique<T>(*this);
         T& ref = *owned;
-        addService(std::type_index(typeid(T)), std::move(owned));
+        addService(std::type_index(typeid(T)), phaseOrderOf<T>(), std::move(owned));
         return ref;
     }
     template <class T> T* findService() const {
@@ -147,10 +149,11 @@ public:
     void behaviourDeactivated(Behaviour& b);
     void routineStarted(Behaviour& b);
     std::uint64_t nextSerial() { return ++serial_; }
+    /// Calls `f` for every service in phase order (see Service.hpp).
     void forEachService(const std::function<void(Service&)>& f);
 
 private:
-    void addService(std::type_index type, std::unique_ptr<Service> service);
+    void addService(std::type_index type, int phaseOrder, std::unique_ptr<Service> service);
     void runStarts();
     void mergePending();
     template <class F> void forEachListed(unsigned hook, F&& f);
@@ -161,6 +164,9 @@ private:
     void closeAllScenes();
     void openBuilt(std::unique_ptr<Scene> scene, LoadMode mode);
     void destroyNow(SceneObject& object);
+    // The end of the given behaviours' lives, in the one order every path uses (object destroy,
+    // component destroy, scene close): see the definition.
+    void tearDown(std::span<Behaviour* const> behaviours);
     void remapReferences(SceneObject& copyRoot, const SceneObject& originalRoot);
 
     Time time_;
@@ -169,8 +175,14 @@ private:
     reflect::Registry types_;
     std::unique_ptr<SceneFactory> sceneFactory_;
 
-    std::vector<std::unique_ptr<Service>> services_;
+    std::vector<std::unique_ptr<Service>> services_; // in creation order, which is also destruction order
     std::map<std::type_index, Service*> serviceIndex_;
+    struct PhaseEntry {
+        int order;
+        std::type_index type;
+        Service* service;
+    };
+    std::vector<PhaseEntry> phaseOrder_; // sorted by (order, type name): the order phases run in
 
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::unique_ptr<Scene> persistent_;

@@ -34,6 +34,7 @@ using ScriptVerbHandler = std::function<void(const ScriptEvent&)>;
 
 class Input : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kInput;
     explicit Input(core::World& world);
 
     // ---- queries (state of the current frame) -------------------------------------------

@@ -13,8 +13,11 @@ namespace hm::kit {
 const reflect::TypeInfo& HeadBob::staticType() {
     static const auto info = reflect::TypeBuilder<HeadBob>("HeadBob")
                                  .field("horizontalBobRange", &HeadBob::horizontalBobRange)
+                                 .atLeast(0.0, "m")
                                  .field("verticalBobRange", &HeadBob::verticalBobRange)
+                                 .atLeast(0.0, "m")
                                  .field("verticalToHorizontalRatio", &HeadBob::verticalToHorizontalRatio)
+                                 .above(0.0)
                                  .build();
     return info;
 }
@@ -22,7 +25,9 @@ const reflect::TypeInfo& HeadBob::staticType() {
 const reflect::TypeInfo& JumpBob::staticType() {
     static const auto info = reflect::TypeBuilder<JumpBob>("JumpBob")
                                  .field("bobDuration", &JumpBob::bobDuration)
+                                 .above(0.0, "s")
                                  .field("bobAmount", &JumpBob::bobAmount)
+                                 .atLeast(0.0, "m")
                                  .build();
     return info;
 }
@@ -30,8 +35,11 @@ const reflect::TypeInfo& JumpBob::staticType() {
 const reflect::TypeInfo& FovKick::staticType() {
     static const auto info = reflect::TypeBuilder<FovKick>("FovKick")
                                  .field("fovIncrease", &FovKick::fovIncrease)
+                                 .unit("deg")
                                  .field("timeToIncrease", &FovKick::timeToIncrease)
+                                 .above(0.0, "s")
                                  .field("timeToDecrease", &FovKick::timeToDecrease)
+                                 .above(0.0, "s")
                                  .build();
     return info;
 }

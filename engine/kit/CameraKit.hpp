@@ -24,11 +24,11 @@ namespace hm::kit {
 struct HeadBob {
     static const reflect::TypeInfo& staticType();
 
-    /// Sideways sway amplitude, metres. [Limit: >= 0]
+    /// Sideways sway amplitude, metres, 0 and up.
     float horizontalBobRange = 0.1f;
-    /// Vertical bob amplitude, metres. [Limit: >= 0]
+    /// Vertical bob amplitude, metres, 0 and up.
     float verticalBobRange = 0.1f;
-    /// Vertical bobs per sideways sway (2 = one dip per step). [Limit: > 0]
+    /// Vertical bobs per sideways sway (2 = one dip per step); above 0.
     float verticalToHorizontalRatio = 2.0f;
 
     /// Remembers the camera's resting local position and the distance of one step (metres).
@@ -51,9 +51,9 @@ private:
 struct JumpBob {
     static const reflect::TypeInfo& staticType();
 
-    /// Time of each half of the dip, seconds. [Limit: > 0]
+    /// Time of each half of the dip, seconds; above 0 (the dip divides by it).
     float bobDuration = 0.2f;
-    /// Depth of the dip, metres. [Limit: >= 0]
+    /// Depth of the dip, metres, 0 and up.
     float bobAmount = 0.1f;
 
     /// The current dip, metres (subtract it from the camera height). [Range: 0..bobAmount]
@@ -71,9 +71,9 @@ struct FovKick {
 
     /// Extra field of view at full kick, degrees.
     float fovIncrease = 3.0f;
-    /// Seconds to reach the full kick. [Limit: > 0]
+    /// Seconds to reach the full kick; above 0.
     float timeToIncrease = 1.0f;
-    /// Seconds to return to the original field of view. [Limit: > 0]
+    /// Seconds to return to the original field of view; above 0.
     float timeToDecrease = 1.0f;
 
     /// Takes the camera and its current field of view as the original.

@@ -23,12 +23,6 @@ LoadSceneWithLoadingScreen::LoadSceneWithLoadingScreen() {
     setHooks(None);
 }
 
-LoadSceneWithLoadingScreen::LoadSceneWithLoadingScreen(const LoadSceneWithLoadingScreen& other)
-    : core::Behaviour(other), sceneName(other.sceneName), loadingScreen(other.loadingScreen),
-      progressBar(other.progressBar) {
-    setHooks(None);
-}
-
 void LoadSceneWithLoadingScreen::LoadScene() {
     LoadSceneByName(sceneName);
 }
@@ -75,10 +69,6 @@ OpenUrlButton::OpenUrlButton() {
     setHooks(None);
 }
 
-OpenUrlButton::OpenUrlButton(const OpenUrlButton& other) : core::Behaviour(other), url(other.url) {
-    setHooks(None);
-}
-
 void OpenUrlButton::Open() {
     OpenUrl(url);
 }
@@ -98,11 +88,6 @@ const reflect::TypeInfo& RadialSliderFill::staticType() {
 }
 
 RadialSliderFill::RadialSliderFill() {
-    setHooks(Update);
-}
-
-RadialSliderFill::RadialSliderFill(const RadialSliderFill& other)
-    : core::Behaviour(other), slider(other.slider), image(other.image) {
     setHooks(Update);
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/AsyncOperation.hpp"
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/NotCopied.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/Selectable.hpp"
 
@@ -14,18 +15,28 @@
 
 namespace hm::kit {
 
-class LoadSceneWithLoadingScreen : public core::Behaviour {
-    HM_COMPONENT(LoadSceneWithLoadingScreen)
-public:
-    LoadSceneWithLoadingScreen();
-    LoadSceneWithLoadingScreen(const LoadSceneWithLoadingScreen& other);
-
+struct LoadSceneWithLoadingScreenSettings {
     /// Scene loaded by LoadScene().
     std::string sceneName;
     /// Shown from the moment a load starts; hidden again if the load fails.
     core::Ref<core::SceneObject> loadingScreen;
     /// Optional bar whose fill follows the load's progress (0..1).
     core::Ref<ui::Image> progressBar;
+};
+
+namespace detail {
+/// Whether this button's load is running; a copy has started none.
+struct LoadInProgress {
+    bool loading_ = false;
+};
+} // namespace detail
+
+class LoadSceneWithLoadingScreen : public core::Behaviour,
+                                   public LoadSceneWithLoadingScreenSettings,
+                                   private core::NotCopied<detail::LoadInProgress> {
+    HM_COMPONENT(LoadSceneWithLoadingScreen)
+public:
+    LoadSceneWithLoadingScreen();
 
     /// Loads `sceneName`.
     void LoadScene();
@@ -35,17 +46,17 @@ public:
 
 private:
     core::Routine follow(core::AsyncOperation op, std::string name);
-    bool loading_ = false;
 };
 
-class OpenUrlButton : public core::Behaviour {
+struct OpenUrlButtonSettings {
+    /// The web page (http or https).
+    std::string url;
+};
+
+class OpenUrlButton : public core::Behaviour, public OpenUrlButtonSettings {
     HM_COMPONENT(OpenUrlButton)
 public:
     OpenUrlButton();
-    OpenUrlButton(const OpenUrlButton& other);
-
-    /// The web page (http or https).
-    std::string url;
 
     /// Opens `url` in the browser.
     void Open();
@@ -53,15 +64,16 @@ public:
     void OpenUrl(std::string address);
 };
 
-class RadialSliderFill : public core::Behaviour {
-    HM_COMPONENT(RadialSliderFill)
-public:
-    RadialSliderFill();
-    RadialSliderFill(const RadialSliderFill& other);
-
+struct RadialSliderFillSettings {
     core::Ref<ui::Slider> slider;
     /// Fill amount := the slider's normalised value (0 at its minimum, 1 at its maximum).
     core::Ref<ui::Image> image;
+};
+
+class RadialSliderFill : public core::Behaviour, public RadialSliderFillSettings {
+    HM_COMPONENT(RadialSliderFill)
+public:
+    RadialSliderFill();
 
     void onUpdate() override;
 };

@@ -11,19 +11,15 @@ namespace hm::kit {
 const reflect::TypeInfo& SpringArm::staticType() {
     static const auto info = reflect::TypeBuilder<SpringArm>("SpringArm")
                                  .field("targetLength", &SpringArm::targetLength)
+                                 .atLeast(0.0, "m")
                                  .field("lengthSpeed", &SpringArm::lengthSpeed)
+                                 .atLeast(0.0, "m/s")
                                  .field("camera", &SpringArm::camera)
                                  .build();
     return info;
 }
 
 SpringArm::SpringArm() {
-    setHooks(LateUpdate);
-}
-
-SpringArm::SpringArm(const SpringArm& other)
-    : core::Behaviour(other), targetLength(other.targetLength), lengthSpeed(other.lengthSpeed),
-      camera(other.camera), probe_(other.probe_) {
     setHooks(LateUpdate);
 }
 

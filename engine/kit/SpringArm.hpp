@@ -5,27 +5,39 @@
 // the kit needs no physics).
 
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/NotCopied.hpp"
 
 #include <functional>
 #include <glm/glm.hpp>
 
 namespace hm::kit {
 
-class SpringArm : public core::Behaviour {
+struct SpringArmSettings {
+    /// Wanted distance of the camera behind the pivot, metres, 0 and up.
+    float targetLength = 1.0f;
+    /// How fast the length follows the target, metres per second, 0 and up; 0 snaps at once.
+    float lengthSpeed = 0.0f;
+    /// The camera object; its first child when not set.
+    core::Ref<core::SceneObject> camera;
+};
+
+namespace detail {
+/// The length the arm has eased to; a copy starts at its target.
+struct SpringArmLength {
+    float current_ = -1.0f;
+    float eased_ = -1.0f;
+};
+} // namespace detail
+
+class SpringArm : public core::Behaviour,
+                  public SpringArmSettings,
+                  private core::NotCopied<detail::SpringArmLength> {
     HM_COMPONENT(SpringArm)
 public:
     /// Reports the free distance from `origin` along `direction` up to `length` (world space).
     using Probe = std::function<float(const glm::vec3& origin, const glm::vec3& direction, float length)>;
 
     SpringArm();
-    SpringArm(const SpringArm& other);
-
-    /// Wanted distance of the camera behind the pivot, metres. [Limit: >= 0]
-    float targetLength = 1.0f;
-    /// How fast the length follows the target, metres per second; 0 snaps at once. [Limit: >= 0]
-    float lengthSpeed = 0.0f;
-    /// The camera object; its first child when not set.
-    core::Ref<core::SceneObject> camera;
 
     /// The arm's length now (after easing and the probe), metres.
     float currentLength() const { return current_; }
@@ -36,8 +48,7 @@ public:
 
 private:
     core::SceneObject* cameraObject() const;
-    float current_ = -1.0f;
-    float eased_ = -1.0f;
+    // Plugged in by game code; a copy keeps it, like the settings.
     Probe probe_;
 };
 

@@ -9,30 +9,30 @@
 namespace hm::nav {
 
 const reflect::TypeInfo& NavAgent::staticType() {
-    static const auto info = reflect::TypeBuilder<NavAgent>("NavAgent")
-                                 .field("speed", &NavAgent::speed_)
-                                 .field("acceleration", &NavAgent::acceleration_)
-                                 .field("angularSpeed", &NavAgent::angularSpeed_)
-                                 .field("stoppingDistance", &NavAgent::stoppingDistance_)
-                                 .field("radius", &NavAgent::radius_)
-                                 .field("height", &NavAgent::height_)
-                                 .field("isStopped", &NavAgent::isStopped_)
-                                 .operation("setSpeed", &NavAgent::setSpeed)
-                                 .operation("setIsStopped", &NavAgent::setIsStopped)
-                                 .operation("resetPath", &NavAgent::resetPath)
-                                 .build();
+    static const auto info =
+        reflect::TypeBuilder<NavAgent>("NavAgent")
+            .field("speed", &NavAgent::speed, &NavAgent::setSpeed)
+            .atLeast(0.0, "m/s")
+            .field("acceleration", &NavAgent::acceleration, &NavAgent::setAcceleration)
+            .atLeast(0.0, "m/s^2")
+            .field("angularSpeed", &NavAgent::angularSpeed, &NavAgent::setAngularSpeed)
+            .atLeast(0.0, "deg/s")
+            .field("stoppingDistance", &NavAgent::stoppingDistance, &NavAgent::setStoppingDistance)
+            .atLeast(0.0, "m")
+            .field("radius", &NavAgent::radius, &NavAgent::setRadius)
+            .above(0.0, "m")
+            .field("height", &NavAgent::height, &NavAgent::setHeight)
+            .above(0.0, "m")
+            .field("isStopped", &NavAgent::isStopped, &NavAgent::setIsStopped)
+            .operation("setSpeed", &NavAgent::setSpeed)
+            .operation("setIsStopped", &NavAgent::setIsStopped)
+            .operation("resetPath", &NavAgent::resetPath)
+            .build();
     return info;
 }
 
 NavAgent::NavAgent() {
     // The crowd moves agents from the Navigation service; no per-frame hooks needed here.
-    setHooks(None);
-}
-
-NavAgent::NavAgent(const NavAgent& other)
-    : core::Behaviour(other), speed_(other.speed_), acceleration_(other.acceleration_),
-      angularSpeed_(other.angularSpeed_), stoppingDistance_(other.stoppingDistance_), radius_(other.radius_),
-      height_(other.height_), isStopped_(other.isStopped_) {
     setHooks(None);
 }
 
@@ -84,40 +84,43 @@ void NavAgent::pushParameters() {
 }
 
 void NavAgent::setSpeed(float v) {
-    if (v == speed_) return;
-    speed_ = v;
+    if (v == settings_.speed || !acceptsValue("speed", v)) return;
+    settings_.speed = v;
     pushParameters();
 }
 
 void NavAgent::setAcceleration(float v) {
-    if (v == acceleration_) return;
-    acceleration_ = v;
+    if (v == settings_.acceleration || !acceptsValue("acceleration", v)) return;
+    settings_.acceleration = v;
     pushParameters();
 }
 
+// Read by the crowd on every step, so no hand-over is needed.
 void NavAgent::setAngularSpeed(float v) {
-    angularSpeed_ = v;
+    if (!acceptsValue("angularSpeed", v)) return;
+    settings_.angularSpeed = v;
 }
 
 void NavAgent::setStoppingDistance(float v) {
-    stoppingDistance_ = v;
+    if (!acceptsValue("stoppingDistance", v)) return;
+    settings_.stoppingDistance = v;
 }
 
 void NavAgent::setRadius(float v) {
-    if (v == radius_) return;
-    radius_ = v;
+    if (v == settings_.radius || !acceptsValue("radius", v)) return;
+    settings_.radius = v;
     pushParameters();
 }
 
 void NavAgent::setHeight(float v) {
-    if (v == height_) return;
-    height_ = v;
+    if (v == settings_.height || !acceptsValue("height", v)) return;
+    settings_.height = v;
     pushParameters();
 }
 
 void NavAgent::setIsStopped(bool stopped) {
-    if (stopped == isStopped_) return;
-    isStopped_ = stopped;
+    if (stopped == settings_.isStopped) return;
+    settings_.isStopped = stopped;
     pushParameters();
 }
 

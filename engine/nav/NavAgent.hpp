@@ -6,6 +6,7 @@
 // behaviours' updates (frame step 4) and writes the position and facing to its Transform.
 
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/NotCopied.hpp"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -14,12 +15,50 @@ namespace hm::nav {
 
 class Navigation;
 
-class NavAgent : public core::Behaviour {
+/// How an agent walks (scene-set; a spawn copies it). Set through NavAgent's setters, which
+/// refuse values out of range (logged, old value kept) and hand changes on to the crowd.
+struct NavAgentSettings {
+    /// Top speed, m/s.
+    float speed = 3.5f;
+    /// Most change of velocity, m/s².
+    float acceleration = 8.0f;
+    /// How fast the agent turns to face where it walks, degrees/s.
+    float angularSpeed = 120.0f;
+    /// The agent stops once this close to its destination, metres.
+    float stoppingDistance = 0.0f;
+    /// Avoidance radius, metres; above 0. The crowd clamps it to its maxAgentRadius.
+    float radius = 0.5f;
+    /// Avoidance height, metres; above 0.
+    float height = 2.0f;
+    /// True holds the agent where it is (it decelerates) while keeping its path.
+    bool isStopped = false;
+};
+
+namespace detail {
+/// An agent's hold on the crowd and its walk so far. A copy holds no slot and has no
+/// destination: it takes its own slot when it becomes active.
+struct NavAgentWalk {
+    Navigation* nav_ = nullptr;
+    int slot_ = -1;           // crowd index, -1 without one
+    bool registered_ = false; // known to Navigation (wants a slot)
+    bool hasDestination_ = false;
+    bool arrived_ = false;
+    bool retargetQueued_ = false;
+    glm::vec3 destination_{0.0f};
+    glm::vec3 requested_{0.0f};    // the destination last handed to the crowd
+    float stallTime_ = 0.0f;       // seconds spent barely moving while pressed against others
+    float heldDistance_ = 0.0f;    // > 0: stopped this far short of the goal, held up by others
+    int stepInterval_ = 1;         // frames between crowd steps (level of detail)
+    glm::vec3 stepVelocity_{0.0f}; // real velocity at the last step, carries the Transform on
+    glm::vec2 facing_{0.0f, 1.0f}; // unit ground direction (x, z) last written as the rotation
+    glm::quat facedRotation_{0.0f, 0.0f, 0.0f, 0.0f}; // that rotation; another value = turned by others
+};
+} // namespace detail
+
+class NavAgent : public core::Behaviour, private core::NotCopied<detail::NavAgentWalk> {
     HM_COMPONENT(NavAgent)
 public:
     NavAgent();
-    /// Copies the settings only; the copy takes its own crowd slot when it becomes active.
-    NavAgent(const NavAgent& other);
     ~NavAgent() override;
 
     // ---- steering ------------------------------------------------------------------------
@@ -37,26 +76,20 @@ public:
     bool warp(const glm::vec3& position);
 
     // ---- settings (setters return early when nothing changed) ------------------------------
-    /// Top speed, m/s. [Limit: >= 0]
-    float speed() const { return speed_; }
+    const NavAgentSettings& settings() const { return settings_; }
+    float speed() const { return settings_.speed; }
     void setSpeed(float metresPerSecond);
-    /// Most change of velocity, m/s². [Limit: >= 0]
-    float acceleration() const { return acceleration_; }
+    float acceleration() const { return settings_.acceleration; }
     void setAcceleration(float metresPerSecondSquared);
-    /// How fast the agent turns to face where it walks, degrees/s. [Limit: >= 0]
-    float angularSpeed() const { return angularSpeed_; }
+    float angularSpeed() const { return settings_.angularSpeed; }
     void setAngularSpeed(float degreesPerSecond);
-    /// The agent stops once this close to its destination, metres. [Limit: >= 0]
-    float stoppingDistance() const { return stoppingDistance_; }
+    float stoppingDistance() const { return settings_.stoppingDistance; }
     void setStoppingDistance(float metres);
-    /// Avoidance radius, metres. [Limit: > 0, <= the crowd's maxAgentRadius]
-    float radius() const { return radius_; }
+    float radius() const { return settings_.radius; }
     void setRadius(float metres);
-    /// Avoidance height, metres. [Limit: > 0]
-    float height() const { return height_; }
+    float height() const { return settings_.height; }
     void setHeight(float metres);
-    /// True holds the agent where it is (it decelerates) while keeping its path.
-    bool isStopped() const { return isStopped_; }
+    bool isStopped() const { return settings_.isStopped; }
     void setIsStopped(bool stopped);
 
     // ---- state ----------------------------------------------------------------------------
@@ -79,30 +112,7 @@ private:
     friend class Navigation;
     void pushParameters();
 
-    // Scene-settable.
-    float speed_ = 3.5f;
-    float acceleration_ = 8.0f;
-    float angularSpeed_ = 120.0f;
-    float stoppingDistance_ = 0.0f;
-    float radius_ = 0.5f;
-    float height_ = 2.0f;
-    bool isStopped_ = false;
-
-    // Runtime, never copied.
-    Navigation* nav_ = nullptr;
-    int slot_ = -1;           // crowd index, -1 without one
-    bool registered_ = false; // known to Navigation (wants a slot)
-    bool hasDestination_ = false;
-    bool arrived_ = false;
-    bool retargetQueued_ = false;
-    glm::vec3 destination_{0.0f};
-    glm::vec3 requested_{0.0f};    // the destination last handed to the crowd
-    float stallTime_ = 0.0f;       // seconds spent barely moving while pressed against others
-    float heldDistance_ = 0.0f;    // > 0: stopped this far short of the goal, held up by others
-    int stepInterval_ = 1;         // frames between crowd steps (level of detail)
-    glm::vec3 stepVelocity_{0.0f}; // real velocity at the last step, carries the Transform on
-    glm::vec2 facing_{0.0f, 1.0f}; // unit ground direction (x, z) last written as the rotation
-    glm::quat facedRotation_{0.0f, 0.0f, 0.0f, 0.0f}; // that rotation; another value = turned by others
+    NavAgentSettings settings_;
 };
 
 } // namespace hm::nav

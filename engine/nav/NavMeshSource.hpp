@@ -23,22 +23,23 @@ enum class NavArea : int {
     Obstacle = 1, ///< solid and never walkable; its footprint is carved out of the mesh
 };
 
-class NavMeshSource : public core::Component {
-    HM_COMPONENT(NavMeshSource)
-public:
-    NavMeshSource() = default;
-    NavMeshSource(const NavMeshSource&) = default;
-
+/// What a navigation source contributes and where (scene-set; a spawn copies it).
+struct NavMeshSourceSettings {
     NavShape shape = NavShape::Box;
     NavArea area = NavArea::Walkable;
-    /// Full extents in local metres (box: x, y, z; plane: x and z). [Limit: >= 0]
+    /// Full extents in local metres (box: x, y, z; plane: x and z), each 0 or more.
     glm::vec3 size{1.0f, 1.0f, 1.0f};
     /// Local offset of the shape's centre, metres.
     glm::vec3 center{0.0f};
     /// Mesh shape only: local vertex positions, metres.
     std::vector<glm::vec3> vertices;
-    /// Mesh shape only: three vertex indices per triangle. [Limit: each in [0, vertices.size())]
+    /// Mesh shape only: three vertex indices per triangle, each one of `vertices` (the mesh
+    /// build reports any that is not).
     std::vector<int> indices;
+};
+
+class NavMeshSource : public core::Component, public NavMeshSourceSettings {
+    HM_COMPONENT(NavMeshSource)
 };
 
 } // namespace hm::nav

@@ -393,14 +393,14 @@ void Navigation::ensureMesh() {
 void Navigation::applyParameters(NavAgent& a, bool add) {
     dtCrowdAgentParams p;
     std::memset(&p, 0, sizeof p);
-    p.radius = std::clamp(a.radius_, 0.01f, crowdSettings_.maxAgentRadius);
-    p.height = std::max(a.height_, 0.01f);
+    p.radius = std::clamp(a.radius(), 0.01f, crowdSettings_.maxAgentRadius);
+    p.height = std::max(a.height(), 0.01f);
     // An agent stepped every k-th frame covers k frames per step: its step is k times as far
     // (k × speed) and its velocity changes k frames' worth in one (k² × acceleration, as the
     // crowd integrates over a single frame's dt).
     const float k = static_cast<float>(a.stepInterval_);
-    p.maxAcceleration = std::max(a.acceleration_, 0.0f) * k * k;
-    p.maxSpeed = a.isStopped_ ? 0.0f : std::max(a.speed_, 0.0f) * k;
+    p.maxAcceleration = std::max(a.acceleration(), 0.0f) * k * k;
+    p.maxSpeed = a.isStopped() ? 0.0f : std::max(a.speed(), 0.0f) * k;
     p.collisionQueryRange = p.radius * crowdSettings_.neighbourRange;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = crowdSettings_.separationWeight;
@@ -608,7 +608,7 @@ int Navigation::wantedInterval(const NavAgent& a, const float* at) const {
     const int farther = std::max(level(d2 / (1.1f * 1.1f)), resting); // coarsen only 10% past the edge
     if (farther <= a.stepInterval_) return a.stepInterval_;
     if (farther == resting) return farther;
-    const float cruise = 0.5f * (a.isStopped_ ? 0.0f : a.speed_);
+    const float cruise = 0.5f * (a.isStopped() ? 0.0f : a.speed());
     const glm::vec2 v(a.stepVelocity_.x, a.stepVelocity_.z);
     if (!(cruise > 0) || glm::dot(v, v) < cruise * cruise) return a.stepInterval_;
     return farther;
@@ -669,7 +669,7 @@ void Navigation::processRetargets() {
         a.requested_ = target;
         const glm::vec3 at = toVec(impl_->crowd->getAgent(a.slot_)->npos);
         const glm::vec2 flat(target.x - at.x, target.z - at.z);
-        if (a.stoppingDistance_ > 0 && glm::length(flat) <= a.stoppingDistance_ &&
+        if (a.stoppingDistance() > 0 && glm::length(flat) <= a.stoppingDistance() &&
             std::fabs(target.y - at.y) <= kSearchHalfY) {
             arrive(a);
             continue;
@@ -715,7 +715,7 @@ void Navigation::turnToward(NavAgent& a, core::Transform& tf, const glm::vec2& v
         const float len = glm::length(d);
         a.facing_ = len > 1e-6f ? d / len : glm::vec2(0.0f, 1.0f);
     }
-    const float maxTurn = glm::radians(a.angularSpeed_ * dt);
+    const float maxTurn = glm::radians(a.angularSpeed() * dt);
     if (maxTurn != impl_->turnAngle) {
         impl_->turnAngle = maxTurn;
         impl_->turnCos = maxTurn >= glm::pi<float>() ? -1.0f : std::cos(maxTurn);
@@ -763,7 +763,7 @@ void Navigation::followCrowd(float dt) {
         }
 
         const glm::vec2 v(a->stepVelocity_.x, a->stepVelocity_.z);
-        if (a->angularSpeed_ > 0 && glm::dot(v, v) > 1e-4f) turnToward(*a, tf, v, dt);
+        if (a->angularSpeed() > 0 && glm::dot(v, v) > 1e-4f) turnToward(*a, tf, v, dt);
 
         if (!stepped) continue;
         if (a->arrived_) separateStacked(a->slot_, crowd);
@@ -771,7 +771,7 @@ void Navigation::followCrowd(float dt) {
             ag->targetState != DT_CROWDAGENT_TARGET_VALID)
             continue;
         const float remaining = agentRemainingDistance(*a);
-        if (remaining <= std::max(a->stoppingDistance_, kArriveDistance)) {
+        if (remaining <= std::max(a->stoppingDistance(), kArriveDistance)) {
             arrive(*a);
             continue;
         }
@@ -793,7 +793,7 @@ void Navigation::followCrowd(float dt) {
             const glm::vec2 theirs(b->destination_.x - other->npos[0], b->destination_.z - other->npos[2]);
             if (glm::dot(theirs, theirs) < glm::dot(mine, mine)) done = true;
         }
-        const float slow = 0.1f * std::max(a->isStopped_ ? 0.0f : a->speed_, 0.1f);
+        const float slow = 0.1f * std::max(a->isStopped() ? 0.0f : a->speed(), 0.1f);
         if (ag->nneis > 0 && glm::dot(v, v) < slow * slow && ag->params.maxSpeed > 0)
             a->stallTime_ += dt * static_cast<float>(interval);
         else

@@ -116,6 +116,7 @@ struct NavMeshStats {
 
 class Navigation : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kNavigation;
     explicit Navigation(core::World& world);
     Navigation(const Navigation&) = delete;
     Navigation& operator=(const Navigation&) = delete;

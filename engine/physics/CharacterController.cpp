@@ -26,21 +26,34 @@ const reflect::TypeInfo& CharacterController::staticType() {
         reflect::TypeBuilder<CharacterController> b("CharacterController");
         describeBase(b)
             .field("radius", &CharacterController::radius)
+            .above(0.0, "m")
             .field("height", &CharacterController::height)
+            .atLeast(0.0, "m")
             .field("slopeLimit", &CharacterController::slopeLimit)
+            .range(0.0, 90.0, "deg")
             .field("stepOffset", &CharacterController::stepOffset)
+            .atLeast(0.0, "m")
             .field("skinWidth", &CharacterController::skinWidth)
-            .field("minMoveDistance", &CharacterController::minMoveDistance);
+            .above(0.0, "m")
+            .field("minMoveDistance", &CharacterController::minMoveDistance)
+            .atLeast(0.0, "m")
+            .check({"height", "radius"},
+                   [](const CharacterController& c) -> std::string {
+                       if (c.height >= 2.0f * c.radius) return {};
+                       return "a height of " + reflect::formatNumber(c.height) +
+                              " m is below twice the radius (" + reflect::formatNumber(c.radius) + " m)";
+                   })
+            .check({"stepOffset", "height"}, [](const CharacterController& c) -> std::string {
+                if (c.stepOffset < c.height) return {};
+                return "a step offset of " + reflect::formatNumber(c.stepOffset) +
+                       " m is not below the height (" + reflect::formatNumber(c.height) + " m)";
+            });
         return b.build();
     }();
     return info;
 }
 
 CharacterController::CharacterController() = default;
-
-CharacterController::CharacterController(const CharacterController& other)
-    : Collider(other), radius(other.radius), height(other.height), slopeLimit(other.slopeLimit),
-      stepOffset(other.stepOffset), skinWidth(other.skinWidth), minMoveDistance(other.minMoveDistance) {}
 
 std::unique_ptr<btCollisionShape> CharacterController::makeShape(const glm::vec3& scale) {
     const float r = std::max(1e-3f, radius * std::max(scale.x, scale.z));

@@ -59,25 +59,39 @@ public:
     virtual void onControllerColliderHit(const ControllerColliderHit& hit) = 0;
 };
 
-class CharacterController : public Collider {
+/// What the mover is set up with (scene-set; a spawn copies it).
+struct CharacterControllerSettings {
+    /// Capsule radius, local metres; above 0.
+    float radius = 0.5f;
+    /// Capsule height including the caps, local metres; at least 2 × radius.
+    float height = 2.0f;
+    /// Steepest slope walked up, degrees from horizontal.
+    float slopeLimit = 45.0f;
+    /// Tallest step climbed without jumping, metres; below `height` (a step the capsule cannot
+    /// stand on is a wall).
+    float stepOffset = 0.3f;
+    /// Gap kept between the capsule and what it touches, metres; above 0, or sweeps start in
+    /// contact and slide nowhere.
+    float skinWidth = 0.02f;
+    /// Smallest motion carried out; shorter moves are ignored (flags still refreshed).
+    float minMoveDistance = 0.0f;
+};
+
+namespace detail {
+/// What the last moves left behind; a copy has made none.
+struct CharacterMotion {
+    CollisionFlags flags_ = CollisionFlags::None;
+    glm::vec3 velocity_{0.0f};
+    float fallSpeed_ = 0.0f; // simpleMove's own gravity, m/s
+};
+} // namespace detail
+
+class CharacterController : public Collider,
+                            public CharacterControllerSettings,
+                            private core::NotCopied<detail::CharacterMotion> {
     HM_COMPONENT(CharacterController)
 public:
     CharacterController();
-    /// Copies the settings only (not the velocity, flags or listeners).
-    CharacterController(const CharacterController& other);
-
-    /// Capsule radius, local metres. [Limit: > 0]
-    float radius = 0.5f;
-    /// Capsule height including the caps, local metres. [Limit: >= 2 × radius]
-    float height = 2.0f;
-    /// Steepest slope walked up, degrees from horizontal. [Limit: 0..90]
-    float slopeLimit = 45.0f;
-    /// Tallest step climbed without jumping, metres. [Limit: >= 0, < height]
-    float stepOffset = 0.3f;
-    /// Gap kept between the capsule and what it touches, metres. [Limit: > 0]
-    float skinWidth = 0.02f;
-    /// Smallest motion carried out; shorter moves are ignored (flags still refreshed). [Limit: >= 0]
-    float minMoveDistance = 0.0f;
 
     /// Moves the capsule by `motion` (world metres) with collisions, then moves the object's
     /// Transform to match. Returns the sides that touched something.
@@ -91,16 +105,12 @@ public:
     /// Displacement of the last move divided by the step time, metres per second.
     glm::vec3 velocity() const { return velocity_; }
 
-    /// Extra listeners for hits, beside ControllerHitReceiver behaviours.
-    std::vector<std::function<void(const ControllerColliderHit&)>> hitListeners;
+    /// Extra listeners for hits, beside ControllerHitReceiver behaviours. Code adds them to
+    /// one mover: a copy starts with none.
+    core::NotCopied<std::vector<std::function<void(const ControllerColliderHit&)>>> hitListeners;
 
     std::unique_ptr<btCollisionShape> makeShape(const glm::vec3& scale) override;
     std::size_t shapeKey() const override;
-
-private:
-    CollisionFlags flags_ = CollisionFlags::None;
-    glm::vec3 velocity_{0.0f};
-    float fallSpeed_ = 0.0f; // simpleMove's own gravity, m/s
 };
 
 } // namespace hm::physics

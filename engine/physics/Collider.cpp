@@ -79,11 +79,6 @@ Collider::Collider() {
     setHooks(None);
 }
 
-Collider::Collider(const Collider& other)
-    : core::Behaviour(other), isTrigger(other.isTrigger), center(other.center) {
-    setHooks(None);
-}
-
 Collider::~Collider() {
     leaveWorld();
 }
@@ -130,7 +125,7 @@ std::size_t Collider::shapeKey() const {
 const reflect::TypeInfo& BoxCollider::staticType() {
     static const reflect::TypeInfo info = [] {
         reflect::TypeBuilder<BoxCollider> b("BoxCollider");
-        describeBase(b).field("size", &BoxCollider::size);
+        describeBase(b).field("size", &BoxCollider::size).above(0.0, "m");
         return b.build();
     }();
     return info;
@@ -153,7 +148,7 @@ std::size_t BoxCollider::shapeKey() const {
 const reflect::TypeInfo& SphereCollider::staticType() {
     static const reflect::TypeInfo info = [] {
         reflect::TypeBuilder<SphereCollider> b("SphereCollider");
-        describeBase(b).field("radius", &SphereCollider::radius);
+        describeBase(b).field("radius", &SphereCollider::radius).above(0.0, "m");
         return b.build();
     }();
     return info;
@@ -175,8 +170,11 @@ const reflect::TypeInfo& CapsuleCollider::staticType() {
         reflect::TypeBuilder<CapsuleCollider> b("CapsuleCollider");
         describeBase(b)
             .field("radius", &CapsuleCollider::radius)
+            .above(0.0, "m")
             .field("height", &CapsuleCollider::height)
-            .field("direction", &CapsuleCollider::direction);
+            .atLeast(0.0, "m")
+            .field("direction", &CapsuleCollider::direction)
+            .range(0, 2);
         return b.build();
     }();
     return info;
@@ -210,7 +208,7 @@ std::size_t CapsuleCollider::shapeKey() const {
 const reflect::TypeInfo& PlaneCollider::staticType() {
     static const reflect::TypeInfo info = [] {
         reflect::TypeBuilder<PlaneCollider> b("PlaneCollider");
-        describeBase(b).field("size", &PlaneCollider::size);
+        describeBase(b).field("size", &PlaneCollider::size).above(0.0, "m");
         return b.build();
     }();
     return info;
@@ -233,16 +231,28 @@ std::size_t PlaneCollider::shapeKey() const {
 const reflect::TypeInfo& MeshCollider::staticType() {
     static const reflect::TypeInfo info = [] {
         reflect::TypeBuilder<MeshCollider> b("MeshCollider");
-        describeBase(b).field("vertices", &MeshCollider::vertices).field("indices", &MeshCollider::indices);
+        describeBase(b)
+            .field("vertices", &MeshCollider::vertices)
+            .field("indices", &MeshCollider::indices)
+            .check({"indices", "vertices"},
+                   [](const MeshCollider& m) { return triangleListProblem(m.indices, m.vertices.size()); });
         return b.build();
     }();
     return info;
 }
 
-MeshCollider::MeshCollider() = default;
+std::string triangleListProblem(const std::vector<int>& indices, std::size_t vertexCount) {
+    if (indices.size() % 3 != 0)
+        return "needs a whole number of triangles (3 indices each), has " + std::to_string(indices.size()) +
+               " indices";
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        if (indices[i] < 0 || static_cast<std::size_t>(indices[i]) >= vertexCount)
+            return "index " + std::to_string(i) + " is " + std::to_string(indices[i]) + ", outside the " +
+                   std::to_string(vertexCount) + " vertices";
+    return {};
+}
 
-MeshCollider::MeshCollider(const MeshCollider& other)
-    : Collider(other), vertices(other.vertices), indices(other.indices) {}
+MeshCollider::MeshCollider() = default;
 
 MeshCollider::~MeshCollider() {
     // The shape refers to triangles_: it has to leave the world first.
@@ -250,19 +260,14 @@ MeshCollider::~MeshCollider() {
 }
 
 std::unique_ptr<btCollisionShape> MeshCollider::makeShape(const glm::vec3& scale) {
-    const std::string who = "MeshCollider on '" + object().name() + "'";
-    if (indices.empty() || indices.size() % 3 != 0) {
-        world().log().warning(who + ": needs a whole number of triangles (3 indices each), has " +
-                              std::to_string(indices.size()) + " indices; it collides with nothing");
+    // Scene files are checked when they load; triangles set by code are checked here.
+    std::string problem = indices.empty()
+                              ? "needs a whole number of triangles (3 indices each), has 0 indices"
+                              : triangleListProblem(indices, vertices.size());
+    if (!problem.empty()) {
+        world().log().warning("MeshCollider on '" + object().name() + "': " + problem +
+                              "; it collides with nothing");
         return nullptr;
-    }
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-        if (indices[i] < 0 || static_cast<std::size_t>(indices[i]) >= vertices.size()) {
-            world().log().warning(who + ": index " + std::to_string(i) + " is " + std::to_string(indices[i]) +
-                                  ", outside the " + std::to_string(vertices.size()) +
-                                  " vertices; it collides with nothing");
-            return nullptr;
-        }
     }
     bulletVertices_.clear();
     bulletVertices_.reserve(vertices.size() * 3);

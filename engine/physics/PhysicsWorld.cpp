@@ -208,8 +208,8 @@ void PhysicsWorld::removeRigidbody(Rigidbody& rb) {
     if (!rb.needsBind_ && !rb.body_) return;
     if (Body* body = rb.body_) {
         btRigidBody* rigid = body->rigid();
-        rb.velocity_ = toGlm(rigid->getLinearVelocity());
-        rb.angularVelocity_ = toGlm(rigid->getAngularVelocity());
+        rb.initialVelocity = toGlm(rigid->getLinearVelocity());
+        rb.initialAngularVelocity = toGlm(rigid->getAngularVelocity());
         // Its solid colliders become static ones (if still active) at the next bind.
         const std::vector<Collider*> children = body->children;
         for (Collider* c : children) {
@@ -321,8 +321,8 @@ void PhysicsWorld::bindPending() {
         bullet_->world.addRigidBody(r);
         if (!body.gravity) r->setGravity(btVector3(0, 0, 0));
         if (!body.kinematic) {
-            r->setLinearVelocity(toBt(rb->velocity_));
-            r->setAngularVelocity(toBt(rb->angularVelocity_));
+            r->setLinearVelocity(toBt(rb->initialVelocity));
+            r->setAngularVelocity(toBt(rb->initialAngularVelocity));
         }
         // Colliders already standing alone under it join it (only its subtree can hold them:
         // a horde spawned at once must not check every collider for every new body).
@@ -482,7 +482,7 @@ void PhysicsWorld::syncAll(bool includeSettings) {
                 } else {
                     r->forceActivationState(ACTIVE_TAG);
                     // Released from game control: it starts from rest, or from a velocity set meanwhile.
-                    r->setLinearVelocity(toBt(rb->pendingVelocity_ ? rb->velocity_ : glm::vec3(0.0f)));
+                    r->setLinearVelocity(toBt(rb->pendingVelocity_ ? rb->initialVelocity : glm::vec3(0.0f)));
                     r->setAngularVelocity(btVector3(0, 0, 0));
                     rb->pendingVelocity_ = false;
                 }

@@ -52,6 +52,7 @@ struct PairFilter;
 
 class PhysicsWorld : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kPhysics;
     explicit PhysicsWorld(core::World& world);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;

@@ -12,27 +12,26 @@ using detail::toBt;
 using detail::toGlm;
 
 const reflect::TypeInfo& Rigidbody::staticType() {
-    static const reflect::TypeInfo info = reflect::TypeBuilder<Rigidbody>("Rigidbody")
-                                              .field("mass", &Rigidbody::mass)
-                                              .field("drag", &Rigidbody::drag)
-                                              .field("angularDrag", &Rigidbody::angularDrag)
-                                              .field("useGravity", &Rigidbody::useGravity)
-                                              .field("isKinematic", &Rigidbody::isKinematic)
-                                              .field("freezeRotation", &Rigidbody::freezeRotation)
-                                              .field("velocity", &Rigidbody::velocity_)
-                                              .field("angularVelocity", &Rigidbody::angularVelocity_)
-                                              .build();
+    static const reflect::TypeInfo info =
+        reflect::TypeBuilder<Rigidbody>("Rigidbody")
+            .field("mass", &Rigidbody::mass)
+            .above(0.0, "kg")
+            .field("drag", &Rigidbody::drag)
+            .atLeast(0.0, "1/s")
+            .field("angularDrag", &Rigidbody::angularDrag)
+            .atLeast(0.0, "1/s")
+            .field("useGravity", &Rigidbody::useGravity)
+            .field("isKinematic", &Rigidbody::isKinematic)
+            .field("freezeRotation", &Rigidbody::freezeRotation)
+            .field("velocity", &Rigidbody::velocity, &Rigidbody::setVelocity)
+            .unit("m/s")
+            .field("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::setAngularVelocity)
+            .unit("rad/s")
+            .build();
     return info;
 }
 
 Rigidbody::Rigidbody() {
-    setHooks(None);
-}
-
-Rigidbody::Rigidbody(const Rigidbody& other)
-    : core::Behaviour(other), mass(other.mass), drag(other.drag), angularDrag(other.angularDrag),
-      useGravity(other.useGravity), isKinematic(other.isKinematic), freezeRotation(other.freezeRotation),
-      velocity_(other.velocity()), angularVelocity_(other.angularVelocity()) {
     setHooks(None);
 }
 
@@ -50,11 +49,11 @@ void Rigidbody::onDeactivate() {
 
 glm::vec3 Rigidbody::velocity() const {
     if (body_ && body_->rigid()) return toGlm(body_->rigid()->getLinearVelocity());
-    return velocity_;
+    return initialVelocity;
 }
 
 void Rigidbody::setVelocity(const glm::vec3& v) {
-    velocity_ = v;
+    initialVelocity = v;
     if (body_ && body_->dynamic()) {
         body_->rigid()->setLinearVelocity(toBt(v));
         body_->rigid()->activate(true);
@@ -65,11 +64,11 @@ void Rigidbody::setVelocity(const glm::vec3& v) {
 
 glm::vec3 Rigidbody::angularVelocity() const {
     if (body_ && body_->rigid()) return toGlm(body_->rigid()->getAngularVelocity());
-    return angularVelocity_;
+    return initialAngularVelocity;
 }
 
 void Rigidbody::setAngularVelocity(const glm::vec3& w) {
-    angularVelocity_ = w;
+    initialAngularVelocity = w;
     if (body_ && body_->dynamic()) {
         body_->rigid()->setAngularVelocity(toBt(w));
         body_->rigid()->activate(true);
@@ -115,8 +114,8 @@ void Rigidbody::applyNow(const glm::vec3& linear, const glm::vec3& angular, Forc
             rb->activate(true);
         } else {
             // Not simulated yet (activated this frame): the body starts with the change.
-            velocity_ += linear * scale / m;
-            angularVelocity_ += angular * scale / m;
+            initialVelocity += linear * scale / m;
+            initialAngularVelocity += angular * scale / m;
         }
         return;
     }

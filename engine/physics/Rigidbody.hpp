@@ -4,6 +4,7 @@
 // their Transform and push dynamic ones out of the way.
 
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/NotCopied.hpp"
 #include "engine/physics/Collision.hpp"
 
 #include <glm/glm.hpp>
@@ -16,19 +17,13 @@ namespace detail {
 struct Body;
 }
 
-class Rigidbody : public core::Behaviour {
-    HM_COMPONENT(Rigidbody)
-public:
-    Rigidbody();
-    /// Copies the settings and the starting velocities; the copy gets its own Bullet body.
-    Rigidbody(const Rigidbody& other);
-    ~Rigidbody() override;
-
-    /// Kilograms. [Limit: > 0]
+/// What a rigid body is set up with (scene-set; a spawn copies it).
+struct RigidbodySettings {
+    /// Kilograms; above 0 (forces divide by it).
     float mass = 1.0f;
-    /// Linear drag: the velocity shrinks by the factor 1 / (1 + drag × dt) every step. [Limit: >= 0]
+    /// Linear drag: the velocity shrinks by the factor 1 / (1 + drag × dt) every step; 0 and up.
     float drag = 0.0f;
-    /// Angular drag, same law as `drag`. [Limit: >= 0]
+    /// Angular drag, same law as `drag`.
     float angularDrag = 0.05f;
     /// Whether the world's gravity pulls the body.
     bool useGravity = true;
@@ -36,6 +31,35 @@ public:
     bool isKinematic = false;
     /// Locks the body's rotation (it still moves).
     bool freezeRotation = false;
+    /// The velocity the body enters the simulation with, world m/s; while the body is out of
+    /// the simulation its velocity is kept here. Scene files set it as "velocity", through
+    /// setVelocity(); in the simulation, read velocity().
+    glm::vec3 initialVelocity{0.0f};
+    /// The same for the angular velocity, world radians per second ("angularVelocity").
+    glm::vec3 initialAngularVelocity{0.0f};
+};
+
+namespace detail {
+/// A body's place in the physics world and the pushes waiting for the next step. A copy starts
+/// outside the world, with nothing pending, and gets its own Bullet body on activation.
+struct RigidbodyLink {
+    // Continuous forces gathered since the last step, newtons / newton-metres.
+    glm::vec3 pendingForce_{0.0f};
+    glm::vec3 pendingTorque_{0.0f};
+    PhysicsWorld* physics_ = nullptr;
+    Body* body_ = nullptr;
+    bool needsBind_ = false;
+    bool pendingVelocity_ = false; // set while kinematic, applied when it turns dynamic
+};
+} // namespace detail
+
+class Rigidbody : public core::Behaviour,
+                  public RigidbodySettings,
+                  private core::NotCopied<detail::RigidbodyLink> {
+    HM_COMPONENT(Rigidbody)
+public:
+    Rigidbody();
+    ~Rigidbody() override;
 
     /// Linear velocity, world metres per second.
     glm::vec3 velocity() const;
@@ -65,17 +89,6 @@ private:
     friend struct detail::Body;
 
     void applyNow(const glm::vec3& linear, const glm::vec3& angular, ForceMode mode);
-
-    glm::vec3 velocity_{0.0f};
-    glm::vec3 angularVelocity_{0.0f};
-    // Continuous forces gathered since the last step, newtons / newton-metres.
-    glm::vec3 pendingForce_{0.0f};
-    glm::vec3 pendingTorque_{0.0f};
-
-    PhysicsWorld* physics_ = nullptr;
-    detail::Body* body_ = nullptr;
-    bool needsBind_ = false;
-    bool pendingVelocity_ = false; // set while kinematic, applied when it turns dynamic
 };
 
 } // namespace hm::physics

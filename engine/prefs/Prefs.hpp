@@ -32,6 +32,7 @@ namespace hm::prefs {
 
 class Prefs : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kPrefs;
     /// The type a key's value is stored with.
     enum class Type { Int, Float, String };
     /// One stored key with its value written as text (for listings and tools).

@@ -18,6 +18,7 @@
 #include <cassert>
 #include <functional>
 #include <glm/glm.hpp>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,13 +71,20 @@ struct FieldAccess {
     const TypeInfo* structType = nullptr;
 };
 
-/// The values a numeric field accepts, both ends included, in the field's unit. Scene files with
-/// a value outside it are refused; setters called at run time with one log and keep the old value.
+/// The values a numeric field accepts, in the field's unit: from `min` (included, or excluded when
+/// `excludesMin`: sizes and masses above 0) to `max` (included). Scene files with a value outside
+/// it are refused; setters called at run time with one log and keep the old value. NaN is never
+/// in a range.
 struct Range {
     double min = 0.0;
     double max = 0.0;
-    bool contains(double v) const { return v >= min && v <= max; }
+    bool excludesMin = false;
+    bool contains(double v) const { return (excludesMin ? v > min : v >= min) && v <= max; }
 };
+
+/// The upper end of a range with no limit of its own: the largest float, so that a number a float
+/// field cannot hold (1e300) is still refused rather than read as infinity.
+inline constexpr double kNoLimit = std::numeric_limits<float>::max();
 
 struct FieldInfo {
     std::string name;
@@ -98,6 +106,15 @@ struct FieldInfo {
     std::string describeRange() const;
 };
 
+/// A rule over several fields of one object that a range cannot state (a slider's value between
+/// its minimum and maximum). `reason` returns "" when the object keeps the rule and otherwise
+/// says why not. It binds a scene file that sets one of `fields`, and the file is refused with
+/// the path of the first of them it sets; defaults alone are never refused.
+struct CheckInfo {
+    std::vector<std::string> fields;
+    std::function<std::string(const void* object)> reason;
+};
+
 struct OperationInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
@@ -109,6 +126,8 @@ struct TypeInfo {
     bool isAsset = false;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    /// Checked by the scene loader once an object's fields are all set, in this order.
+    std::vector<CheckInfo> checks;
     std::function<std::unique_ptr<core::Component>()> createComponent;
     std::function<std::unique_ptr<core::Component>(const core::Component&)> cloneComponent;
     std::function<std::shared_ptr<core::Asset>()> createAsset;
@@ -125,15 +144,20 @@ struct TypeInfo {
     }
 };
 
+/// A number for messages: six decimals at most, no trailing zeros ("0.5", "10").
+inline std::string formatNumber(double v) {
+    std::string t = std::to_string(v);
+    t.erase(t.find_last_not_of('0') + 1);
+    if (!t.empty() && t.back() == '.') t.pop_back();
+    return t;
+}
+
 inline std::string FieldInfo::describeRange() const {
     if (!range) return {};
-    auto num = [](double v) {
-        std::string t = std::to_string(v);
-        t.erase(t.find_last_not_of('0') + 1);
-        if (!t.empty() && t.back() == '.') t.pop_back();
-        return t;
-    };
-    return "[" + num(range->min) + ", " + num(range->max) + "]" + (unit.empty() ? "" : " " + unit);
+    const auto num = formatNumber;
+    const std::string upper = range->max >= kNoLimit ? "inf)" : num(range->max) + "]";
+    return (range->excludesMin ? "(" : "[") + num(range->min) + ", " + upper +
+           (unit.empty() ? "" : " " + unit);
 }
 
 // ---- field traits: how each C++ member type maps to a Kind -------------------------------
@@ -246,6 +270,8 @@ public:
             info_.fields.push_back(f);
         for (const auto& o : base.operations)
             info_.operations.push_back(o);
+        for (const auto& c : base.checks)
+            info_.checks.push_back(c);
         return *this;
     }
 
@@ -308,14 +334,23 @@ public:
 
     /// Limits the field added last to [min, max] (both included), given in `unit`.
     TypeBuilder& range(double min, double max, std::string unit = {}) {
-        assert(!info_.fields.empty() && "range() follows the field it limits");
-        const Kind k = info_.fields.back().access.kind;
-        assert(
-            (k == Kind::Int || k == Kind::Float || k == Kind::Vec2 || k == Kind::Vec3 || k == Kind::Vec4) &&
-            "only numeric fields have ranges");
-        (void)k;
-        info_.fields.back().range = Range{min, max};
-        info_.fields.back().unit = std::move(unit);
+        return limit(Range{min, max, false}, std::move(unit));
+    }
+    /// Limits the field added last to `min` and up (no upper limit), given in `unit`.
+    TypeBuilder& atLeast(double min, std::string unit = {}) {
+        return limit(Range{min, kNoLimit, false}, std::move(unit));
+    }
+    /// Limits the field added last to values above `min` (excluded; no upper limit).
+    TypeBuilder& above(double min, std::string unit = {}) {
+        return limit(Range{min, kNoLimit, true}, std::move(unit));
+    }
+
+    /// Adds a rule over `fields`; `reason(const T&)` returns "" when it holds, else why not.
+    template <class F> TypeBuilder& check(std::vector<std::string> fields, F reason) {
+        info_.checks.push_back({std::move(fields), [reason](const void* object) -> std::string {
+                                    const T* self = static_cast<const T*>(static_cast<const Base*>(object));
+                                    return reason(*self);
+                                }});
         return *this;
     }
 
@@ -329,6 +364,18 @@ public:
     TypeInfo build() { return std::move(info_); }
 
 private:
+    TypeBuilder& limit(Range r, std::string unit) {
+        assert(!info_.fields.empty() && "a range follows the field it limits");
+        const Kind k = info_.fields.back().access.kind;
+        assert(
+            (k == Kind::Int || k == Kind::Float || k == Kind::Vec2 || k == Kind::Vec3 || k == Kind::Vec4) &&
+            "only numeric fields have ranges");
+        (void)k;
+        info_.fields.back().range = r;
+        info_.fields.back().unit = std::move(unit);
+        return *this;
+    }
+
     TypeInfo info_;
 };
 

@@ -41,6 +41,7 @@ public:
 /// The cameras that are active and enabled, in activation order.
 class CameraRegistry : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kCameras;
     explicit CameraRegistry(core::World&) {}
     /// The first listed camera whose object is tagged "MainCamera", or null.
     Camera* main() const;

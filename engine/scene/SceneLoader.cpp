@@ -516,8 +516,26 @@ private:
             if (a.stage != b.stage) return a.stage < b.stage;
             return a.stage == 0 && a.segments.size() < b.segments.size();
         });
+        // Fields set one by one are checked against the rules between fields once every
+        // override of this instance is in (its height and radius may come as two overrides).
+        std::vector<SetByOverride> set;
+        auto* const outer = setByOverride_;
+        setByOverride_ = &set;
         for (const Item& item : items)
             applyOverride(root, item.segments, *item.value, item.path, depth, what);
+        setByOverride_ = outer;
+        for (std::size_t i = 0; i < set.size(); ++i) {
+            bool first = true;
+            for (std::size_t j = 0; j < i && first; ++j)
+                first = set[j].component != set[i].component;
+            if (!first) continue;
+            const core::Component* c = set[i].component;
+            checkRules(c->typeInfo(), c, [&](const std::string& field) -> std::optional<std::string> {
+                for (const auto& s : set)
+                    if (s.component == c && s.field == field) return s.path;
+                return std::nullopt;
+            });
+        }
     }
 
     void applyOverride(core::SceneObject& root, const std::vector<std::string>& segments, const json& value,
@@ -540,7 +558,9 @@ private:
                     }
                     const std::string& field = segments[i + 1];
                     if (field == "enabled" && !type.findField(field)) return setEnabled(*c, value, path);
-                    return setField(type, static_cast<void*>(c), field, value, path, true);
+                    setField(type, static_cast<void*>(c), field, value, path, true);
+                    if (setByOverride_) setByOverride_->push_back({c, field, path});
+                    return;
                 }
                 if (left == 1)
                     fail(path, "'" + obj->name() + "' in " + what + " has no component '" + s + "', and '" +
@@ -603,6 +623,24 @@ private:
                    bool allowRefs) {
         for (const auto& [name, value] : fields.items())
             setField(type, object, name, value, path + "/" + name, allowRefs);
+        checkRules(type, object, [&](const std::string& field) -> std::optional<std::string> {
+            if (!fields.contains(field)) return std::nullopt;
+            return path + "/" + field;
+        });
+    }
+
+    // The rules between fields (a slider's value within its own range) bind the fields a file
+    // sets, once all of them are in: `given` says where the file set a field, or nothing. A
+    // slider given a range but no value reads its value clamped into that range, as it always
+    // has.
+    void checkRules(const reflect::TypeInfo& type, const void* object,
+                    const std::function<std::optional<std::string>(const std::string&)>& given) const {
+        for (const auto& check : type.checks)
+            for (const auto& field : check.fields)
+                if (auto at = given(field)) {
+                    if (std::string why = check.reason(object); !why.empty()) fail(*at, why);
+                    break;
+                }
     }
 
     // One field of a component or asset. Setting a field again (an override) replaces what
@@ -870,6 +908,13 @@ private:
         std::function<void()> resolve;
     };
     // A top-level field of one component or asset: what an override replaces.
+    struct SetByOverride {
+        const core::Component* component;
+        std::string field;
+        std::string path;
+    };
+    std::vector<SetByOverride>* setByOverride_ = nullptr; // the instance whose overrides apply now
+
     using FieldKey = std::pair<const void*, const reflect::FieldInfo*>;
 
     core::World& world_;

@@ -8,8 +8,10 @@ namespace hm::ui {
 const reflect::TypeInfo& Canvas::staticType() {
     static const auto info = reflect::TypeBuilder<Canvas>("Canvas")
                                  .field("renderMode", &Canvas::renderMode)
+                                 .range(0, 1)
                                  .field("sortingOrder", &Canvas::sortingOrder)
                                  .field("scaleFactor", &Canvas::scaleFactor)
+                                 .above(0.0)
                                  .build();
     return info;
 }
@@ -17,10 +19,13 @@ const reflect::TypeInfo& Canvas::staticType() {
 const reflect::TypeInfo& RectTransform::staticType() {
     static const auto info = reflect::TypeBuilder<RectTransform>("RectTransform")
                                  .field("anchorMin", &RectTransform::anchorMin)
+                                 .range(0.0, 1.0)
                                  .field("anchorMax", &RectTransform::anchorMax)
+                                 .range(0.0, 1.0)
                                  .field("anchoredPosition", &RectTransform::anchoredPosition)
                                  .field("sizeDelta", &RectTransform::sizeDelta)
                                  .field("pivot", &RectTransform::pivot)
+                                 .range(0.0, 1.0)
                                  .build();
     return info;
 }

@@ -21,39 +21,41 @@ struct Rect {
 
 enum class RenderMode : int { ScreenSpace = 0, WorldSpace = 1 };
 
-class Canvas : public core::Behaviour {
-    HM_COMPONENT(Canvas)
-public:
-    Canvas();
-    Canvas(const Canvas&) = default;
+struct CanvasSettings {
     /// 0 = screen space (overlay), 1 = world space.
     RenderMode renderMode = RenderMode::ScreenSpace;
     /// Screen-space canvases with a higher order are in front. Any int.
     int sortingOrder = 0;
-    /// Screen pixels per canvas unit for screen-space canvases. [Limit: > 0]
+    /// Screen pixels per canvas unit for screen-space canvases; above 0.
     float scaleFactor = 1.0f;
+};
+
+class Canvas : public core::Behaviour, public CanvasSettings {
+    HM_COMPONENT(Canvas)
+public:
+    Canvas();
 
     /// This canvas's own rectangle in canvas units: the screen (divided by scaleFactor) for
     /// screen space, the RectTransform's rectangle for world space.
     Rect rootRect(glm::vec2 screenSize) const;
 };
 
-/// Layout of a UI element relative to its parent's rectangle (the canvas's for top elements).
-class RectTransform : public core::Component {
-    HM_COMPONENT(RectTransform)
-public:
-    RectTransform() = default;
-    RectTransform(const RectTransform&) = default;
-    /// Anchor corners as fractions of the parent rectangle. [Range: 0..1]
+struct RectTransformSettings {
+    /// Anchor corners as fractions of the parent rectangle, 0..1.
     glm::vec2 anchorMin{0.5f};
     glm::vec2 anchorMax{0.5f};
     /// Offset of the pivot from the anchor point, canvas units.
     glm::vec2 anchoredPosition{0.0f};
     /// Size added to the anchors' span (the plain size when both anchors meet), canvas units.
     glm::vec2 sizeDelta{100.0f, 100.0f};
-    /// Pivot as a fraction of the element's own rectangle. [Range: 0..1]
+    /// Pivot as a fraction of the element's own rectangle, 0..1.
     glm::vec2 pivot{0.5f};
+};
 
+/// Layout of a UI element relative to its parent's rectangle (the canvas's for top elements).
+class RectTransform : public core::Component, public RectTransformSettings {
+    HM_COMPONENT(RectTransform)
+public:
     /// The element's rectangle given its parent's. The Transform's local x/y scale shrinks or
     /// grows it about the pivot (a zero scale makes it empty).
     Rect rectIn(const Rect& parent) const;

@@ -19,6 +19,7 @@ const reflect::TypeInfo& PointerTarget::staticType() {
     static const auto info = reflect::TypeBuilder<PointerTarget>("PointerTarget")
                                  .field("center", &PointerTarget::center)
                                  .field("size", &PointerTarget::size)
+                                 .atLeast(0.0)
                                  .build();
     return info;
 }

@@ -98,30 +98,34 @@ public:
     void onSubmit() override {}
 };
 
-/// Makes a 3D object hittable by pointer rays: a box in the object's local space.
-class PointerTarget : public core::Behaviour {
-    HM_COMPONENT(PointerTarget)
-public:
-    PointerTarget();
-    PointerTarget(const PointerTarget&) = default;
+struct PointerTargetSettings {
     /// Box centre, local units.
     glm::vec3 center{0.0f};
-    /// Box size, local units. [Limit: >= 0]
+    /// Box size, local units, 0 and up.
     glm::vec3 size{1.0f};
 };
 
-/// Scene-set reactions to pointer events on its own object (gaze enter/exit on 3D buttons).
-class EventTrigger : public core::Behaviour, public PointerHandler {
-    HM_COMPONENT(EventTrigger)
+/// Makes a 3D object hittable by pointer rays: a box in the object's local space.
+class PointerTarget : public core::Behaviour, public PointerTargetSettings {
+    HM_COMPONENT(PointerTarget)
 public:
-    EventTrigger();
-    EventTrigger(const EventTrigger&) = default;
+    PointerTarget();
+};
+
+struct EventTriggerSettings {
     std::vector<UiBinding> pointerEnter;
     std::vector<UiBinding> pointerExit;
     std::vector<UiBinding> pointerDown;
     std::vector<UiBinding> pointerUp;
     std::vector<UiBinding> pointerClick;
     std::vector<UiBinding> submit;
+};
+
+/// Scene-set reactions to pointer events on its own object (gaze enter/exit on 3D buttons).
+class EventTrigger : public core::Behaviour, public PointerHandler, public EventTriggerSettings {
+    HM_COMPONENT(EventTrigger)
+public:
+    EventTrigger();
 
     void onPointerEnter(const PointerEvent&) override;
     void onPointerExit(const PointerEvent&) override;
@@ -145,6 +149,7 @@ struct RaycastResult {
 
 class EventSystem : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kEventSystem;
     explicit EventSystem(core::World& world);
 
     // ---- screen and camera ---------------------------------------------------------------

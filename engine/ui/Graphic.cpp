@@ -12,7 +12,7 @@ namespace hm::ui {
 namespace {
 template <class T> reflect::TypeBuilder<T> graphicType(const char* name) {
     reflect::TypeBuilder<T> b(name);
-    b.field("color", &Graphic::color).field("raycastTarget", &Graphic::raycastTarget);
+    b.field("color", &Graphic::color).range(0.0, 1.0).field("raycastTarget", &Graphic::raycastTarget);
     return b;
 }
 } // namespace
@@ -35,6 +35,7 @@ const reflect::TypeInfo& Text::staticType() {
     static const auto info = graphicType<Text>("Text")
                                  .field("text", &Text::text)
                                  .field("fontSize", &Text::fontSize)
+                                 .atLeast(1, "pt")
                                  .operation("setText", &Text::setText)
                                  .build();
     return info;
@@ -43,7 +44,8 @@ const reflect::TypeInfo& Text::staticType() {
 const reflect::TypeInfo& Image::staticType() {
     static const auto info = graphicType<Image>("Image")
                                  .field("sprite", &Image::sprite)
-                                 .field("fillAmount", &Image::fillAmount_)
+                                 // No range: a file's fill above 1 reads as a full bar.
+                                 .field("fillAmount", &Image::fillAmount, &Image::setFillAmount)
                                  .field("fillMethod", &Image::fillMethod)
                                  .range(0, 2)
                                  .field("fillOrigin", &Image::fillOrigin)
@@ -59,9 +61,8 @@ const reflect::TypeInfo& RawImage::staticType() {
     return info;
 }
 
-// Scene files write the field directly, so reads clamp too.
 float Image::fillAmount() const {
-    return std::isnan(fillAmount_) ? 0.0f : std::clamp(fillAmount_, 0.0f, 1.0f);
+    return fillAmount_;
 }
 
 void Image::setFillAmount(float amount) {

@@ -31,25 +31,28 @@ public:
     glm::vec4 color{1.0f};
 };
 
-class Graphic : public core::Behaviour {
-public:
-    Graphic();
-    Graphic(const Graphic&) = default;
+/// What every visible element is set up with (scene-set; a spawn copies it).
+struct GraphicSettings {
     /// RGBA, each 0..1.
     glm::vec4 color{1.0f};
     /// Whether pointer ray casts can hit this element.
     bool raycastTarget = true;
 };
 
-class Text : public Graphic {
+class Graphic : public core::Behaviour, public GraphicSettings {
+public:
+    Graphic();
+};
+
+struct TextSettings {
+    std::string text;
+    /// Points, 1 and up.
+    int fontSize = 14;
+};
+
+class Text : public Graphic, public TextSettings {
     HM_COMPONENT(Text)
 public:
-    Text() = default;
-    Text(const Text&) = default;
-    std::string text;
-    /// Points. [Limit: >= 1]
-    int fontSize = 14;
-
     void setText(std::string value) { text = std::move(value); }
 };
 
@@ -64,11 +67,9 @@ enum class FillMethod : int {
     Radial360 = 2,
 };
 
-class Image : public Graphic {
-    HM_COMPONENT(Image)
-public:
-    Image() = default;
-    Image(const Image&) = default;
+/// An image's settings; the fill amount is set through Image::setFillAmount, which keeps it in
+/// 0..1.
+struct ImageSettings {
     std::shared_ptr<Sprite> sprite;
     FillMethod fillMethod = FillMethod::Horizontal;
     /// Where the fill starts; see FillMethod. Linear methods read 2 and 3 as 0.
@@ -76,10 +77,17 @@ public:
     /// Radial fill: turns clockwise (as seen on screen) when true.
     bool fillClockwise = true;
 
+protected:
+    float fillAmount_ = 1.0f;
+};
+
+class Image : public Graphic, public ImageSettings {
+    HM_COMPONENT(Image)
+public:
     /// The colour drawn: the image's own times its sprite's (the image's own without a sprite).
     glm::vec4 drawnColor() const { return sprite ? color * sprite->color : color; }
 
-    /// Fraction shown (progress bars, radial timers). [Range: 0..1]
+    /// Fraction shown (progress bars, radial timers), 0..1.
     float fillAmount() const;
     /// Clamped to 0..1; NaN reads as 0.
     void setFillAmount(float amount);
@@ -89,18 +97,15 @@ public:
     /// angle to the end, corners included, so the fan covers exactly the swept part. Empty when
     /// nothing is shown.
     std::vector<glm::vec2> fillOutline(const Rect& rect) const;
-
-private:
-    float fillAmount_ = 1.0f;
 };
 
-class RawImage : public Graphic {
-    HM_COMPONENT(RawImage)
-public:
-    RawImage() = default;
-    RawImage(const RawImage&) = default;
+struct RawImageSettings {
     /// Any texture-like asset; none draws the colour alone.
     std::shared_ptr<core::Asset> texture;
+};
+
+class RawImage : public Graphic, public RawImageSettings {
+    HM_COMPONENT(RawImage)
 };
 
 } // namespace hm::ui

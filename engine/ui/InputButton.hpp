@@ -5,20 +5,33 @@
 // Deactivating it lets go.
 
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/NotCopied.hpp"
 #include "engine/ui/EventSystem.hpp"
 
 #include <string>
 
 namespace hm::ui {
 
-class InputButton : public core::Behaviour, public PointerDownHandler, public PointerUpHandler {
+/// Scene-set: the virtual button held ("" = none).
+struct InputButtonSettings {
+    std::string button;
+};
+
+namespace detail {
+/// Whether this button holds its input button now; a copy holds nothing.
+struct InputButtonHold {
+    bool held_ = false;
+};
+} // namespace detail
+
+class InputButton : public core::Behaviour,
+                    public PointerDownHandler,
+                    public PointerUpHandler,
+                    public InputButtonSettings,
+                    private core::NotCopied<detail::InputButtonHold> {
     HM_COMPONENT(InputButton)
 public:
     InputButton() { setHooks(None); }
-    InputButton(const InputButton&) = default;
-
-    /// The virtual button held ("" = none).
-    std::string button;
 
     /// True while this button holds its input button.
     bool held() const { return held_; }
@@ -29,7 +42,6 @@ public:
 
 private:
     void hold(bool on);
-    bool held_ = false;
 };
 
 } // namespace hm::ui

@@ -11,7 +11,9 @@ namespace hm::ui {
 const reflect::TypeInfo& Joystick::staticType() {
     static const auto info = reflect::TypeBuilder<Joystick>("Joystick")
                                  .field("handleRange", &Joystick::handleRange)
+                                 .above(0.0)
                                  .field("deadZone", &Joystick::deadZone)
+                                 .range(0.0, 1.0)
                                  .field("horizontalAxis", &Joystick::horizontalAxis)
                                  .field("verticalAxis", &Joystick::verticalAxis)
                                  .field("handle", &Joystick::handle)
@@ -22,10 +24,6 @@ const reflect::TypeInfo& Joystick::staticType() {
 Joystick::Joystick() {
     setHooks(None);
 }
-Joystick::Joystick(const Joystick& other)
-    : core::Behaviour(other), PointerDownHandler(other), PointerUpHandler(other), DragHandler(other),
-      handleRange(other.handleRange), deadZone(other.deadZone), horizontalAxis(other.horizontalAxis),
-      verticalAxis(other.verticalAxis), handle(other.handle) {}
 
 void Joystick::setAxes(float horizontal, float vertical) {
     glm::vec2 a{std::isnan(horizontal) ? 0.0f : horizontal, std::isnan(vertical) ? 0.0f : vertical};

@@ -9,6 +9,7 @@
 // to show the offset.
 
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/NotCopied.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/EventSystem.hpp"
@@ -18,23 +19,37 @@
 
 namespace hm::ui {
 
-class Joystick : public core::Behaviour,
-                 public PointerDownHandler,
-                 public PointerUpHandler,
-                 public DragHandler {
-    HM_COMPONENT(Joystick)
-public:
-    Joystick();
-    Joystick(const Joystick& other);
-    /// Fraction of the half-size at which an axis reaches 1. [Limit: > 0]
+/// How the stick reads a drag and what it drives (scene-set; a spawn copies it).
+struct JoystickSettings {
+    /// Fraction of the half-size at which an axis reaches 1; above 0.
     float handleRange = 1.0f;
-    /// Offsets below this magnitude read 0. [Range: 0..1]
+    /// Offsets below this magnitude read 0; 0..1.
     float deadZone = 0.0f;
     /// Input axes held at the stick's values ("" = none), e.g. "Horizontal" and "Vertical".
     std::string horizontalAxis;
     std::string verticalAxis;
     /// The knob: placed at the stick's offset from the widget's centre (canvas units).
     core::Ref<RectTransform> handle;
+};
+
+namespace detail {
+/// The axes the finger gives now and what the input axes were last set to; a copy starts
+/// centred.
+struct JoystickAxes {
+    glm::vec2 axes_{0.0f};
+    glm::vec2 published_{0.0f};
+};
+} // namespace detail
+
+class Joystick : public core::Behaviour,
+                 public PointerDownHandler,
+                 public PointerUpHandler,
+                 public DragHandler,
+                 public JoystickSettings,
+                 private core::NotCopied<detail::JoystickAxes> {
+    HM_COMPONENT(Joystick)
+public:
+    Joystick();
 
     /// Sideways axis. [Range: -1..1]
     float Horizontal() const { return axes_.x; }
@@ -51,8 +66,6 @@ public:
 private:
     void follow(glm::vec2 screenPosition);
     void publish();
-    glm::vec2 axes_{0.0f};
-    glm::vec2 published_{0.0f}; // what the input axes were last set to
 };
 
 } // namespace hm::ui

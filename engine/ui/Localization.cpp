@@ -97,7 +97,6 @@ const reflect::TypeInfo& LocalizedText::staticType() {
 LocalizedText::LocalizedText() {
     setHooks(None);
 }
-LocalizedText::LocalizedText(const LocalizedText& other) : core::Behaviour(other), key(other.key) {}
 
 void LocalizedText::refresh() {
     if (!isLive()) return;

@@ -3,6 +3,7 @@
 // per-world service, so the language chosen in one menu scene holds in the next.
 
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/NotCopied.hpp"
 #include "engine/core/Reflection.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/Service.hpp"
@@ -17,12 +18,11 @@ namespace hm::core {
 class World;
 } // namespace hm::core
 
-namespace hm::ui {}
-
 namespace hm::ui {
 
 class Localization : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kLocalization;
     explicit Localization(core::World& world);
     /// The current language ("English" until changed).
     const std::string& currentLanguage() const { return language_; }
@@ -59,31 +59,41 @@ struct LocalizedString {
 
 /// Scene-set localisation data: the entries go into the world's table when the object is
 /// created; `defaultLanguage` (if set) becomes current then unless a language was chosen.
-class LocalizationTable : public core::Behaviour {
+struct LocalizationTableSettings {
+    std::string defaultLanguage;
+    std::vector<LocalizedString> entries;
+};
+
+class LocalizationTable : public core::Behaviour, public LocalizationTableSettings {
     HM_COMPONENT(LocalizationTable)
 public:
     LocalizationTable();
-    LocalizationTable(const LocalizationTable&) = default;
-    std::string defaultLanguage;
-    std::vector<LocalizedString> entries;
     /// Operation for language buttons.
     void setLanguage(std::string language);
     void onCreate() override;
 };
 
+struct LocalizedTextSettings {
+    std::string key;
+};
+
+namespace detail {
+/// The language listener of one text, registered while it is active; a copy registers its own.
+struct LanguageListener {
+    int listener_ = 0;
+};
+} // namespace detail
+
 /// Keeps the Text on its object showing `key` in the current language.
-class LocalizedText : public core::Behaviour {
+class LocalizedText : public core::Behaviour,
+                      public LocalizedTextSettings,
+                      private core::NotCopied<detail::LanguageListener> {
     HM_COMPONENT(LocalizedText)
 public:
     LocalizedText();
-    LocalizedText(const LocalizedText& other);
-    std::string key;
     void refresh();
     void onActivate() override;
     void onDeactivate() override;
-
-private:
-    int listener_ = 0;
 };
 
 } // namespace hm::ui

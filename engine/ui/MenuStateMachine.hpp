@@ -8,13 +8,15 @@
 
 namespace hm::ui {
 
-class MenuStateMachine : public core::Behaviour {
+struct MenuStateMachineSettings {
+    /// Screen shown when the menu is created; empty keeps the first active child.
+    std::string initialState;
+};
+
+class MenuStateMachine : public core::Behaviour, public MenuStateMachineSettings {
     HM_COMPONENT(MenuStateMachine)
 public:
     MenuStateMachine();
-    MenuStateMachine(const MenuStateMachine&) = default;
-    /// Screen shown when the menu is created; empty keeps the first active child.
-    std::string initialState;
 
     /// Activates the child named `name` and deactivates every other child. An unknown name
     /// logs a warning and leaves the screens as they are. Same as changeState.

@@ -34,15 +34,28 @@ const reflect::TypeInfo& Button::staticType() {
 }
 
 const reflect::TypeInfo& Slider::staticType() {
-    static const auto info = selectableType<Slider>("Slider")
-                                 .field("minValue", &Slider::minValue)
-                                 .field("maxValue", &Slider::maxValue)
-                                 .field("wholeNumbers", &Slider::wholeNumbers)
-                                 .field("value", &Slider::value_)
-                                 .field("onValueChanged", &Slider::onValueChanged)
-                                 .operation("setValue", &Slider::setValue)
-                                 .operation("setNormalizedValue", &Slider::setNormalizedValue)
-                                 .build();
+    static const auto info =
+        selectableType<Slider>("Slider")
+            .field("minValue", &Slider::minValue)
+            .field("maxValue", &Slider::maxValue)
+            .field("wholeNumbers", &Slider::wholeNumbers)
+            // Set as written and checked against the slider's own
+            // range once every field is in: setValue would clamp a bad
+            // value out of sight (and call the bindings).
+            .field("value", &Slider::value_)
+            .field("onValueChanged", &Slider::onValueChanged)
+            .check({"value"},
+                   [](const Slider& sl) -> std::string {
+                       const float lo = std::min(sl.minValue, sl.maxValue);
+                       const float hi = std::max(sl.minValue, sl.maxValue);
+                       const float v = sl.value_;
+                       if (v >= lo && v <= hi) return {};
+                       return reflect::formatNumber(v) + " is outside the slider's range [" +
+                              reflect::formatNumber(lo) + ", " + reflect::formatNumber(hi) + "]";
+                   })
+            .operation("setValue", &Slider::setValue)
+            .operation("setNormalizedValue", &Slider::setNormalizedValue)
+            .build();
     return info;
 }
 
@@ -51,14 +64,6 @@ const reflect::TypeInfo& Slider::staticType() {
 Selectable::Selectable() {
     setHooks(None);
 }
-
-// Settings only: hover, press and the sprite bookkeeping belong to the original.
-Selectable::Selectable(const Selectable& other)
-    : core::Behaviour(other), PointerEnterHandler(other), PointerExitHandler(other),
-      PointerDownHandler(other), PointerUpHandler(other), interactable(other.interactable),
-      targetGraphic(other.targetGraphic), highlightedSprite(other.highlightedSprite),
-      pressedSprite(other.pressedSprite), selectedSprite(other.selectedSprite),
-      disabledSprite(other.disabledSprite) {}
 
 Image* Selectable::graphic() const {
     if (Image* img = targetGraphic.get()) return img;

@@ -5,6 +5,7 @@
 // and a maximum and calls onValueChanged when it changes.
 
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/NotCopied.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/UiBinding.hpp"
@@ -16,16 +17,8 @@ namespace hm::ui {
 
 enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 
-class Selectable : public core::Behaviour,
-                   public PointerEnterHandler,
-                   public PointerExitHandler,
-                   public PointerDownHandler,
-                   public PointerUpHandler {
-    HM_COMPONENT(Selectable)
-public:
-    Selectable();
-    Selectable(const Selectable& other);
-
+/// What every widget is set up with (scene-set; a spawn copies it).
+struct SelectableSettings {
     /// Whether the widget reacts; a non-interactable widget still blocks rays.
     bool interactable = true;
     /// The image whose sprite shows the state (default: the Image on this object).
@@ -35,6 +28,30 @@ public:
     std::shared_ptr<Sprite> pressedSprite;
     std::shared_ptr<Sprite> selectedSprite;
     std::shared_ptr<Sprite> disabledSprite;
+};
+
+namespace detail {
+/// Hover, press and selection, and the sprite bookkeeping of the look they give: the original's
+/// own, so a copy starts untouched.
+struct SelectableLook {
+    bool hovered_ = false;
+    bool pressed_ = false;
+    bool selected_ = false;
+    std::shared_ptr<Sprite> normalSprite_; // the image's own sprite while a state sprite shows
+    std::shared_ptr<Sprite> shownSprite_;  // the state sprite we put there
+};
+} // namespace detail
+
+class Selectable : public core::Behaviour,
+                   public PointerEnterHandler,
+                   public PointerExitHandler,
+                   public PointerDownHandler,
+                   public PointerUpHandler,
+                   public SelectableSettings,
+                   private core::NotCopied<detail::SelectableLook> {
+    HM_COMPONENT(Selectable)
+public:
+    Selectable();
 
     bool isInteractable() const { return interactable && isActiveAndEnabled(); }
     void setInteractable(bool on);
@@ -60,32 +77,25 @@ protected:
 
 private:
     Image* graphic() const;
-    bool hovered_ = false;
-    bool pressed_ = false;
-    bool selected_ = false;
-    std::shared_ptr<Sprite> normalSprite_; // the image's own sprite while a state sprite shows
-    std::shared_ptr<Sprite> shownSprite_;  // the state sprite we put there
 };
 
-class Button : public Selectable, public PointerClickHandler, public SubmitHandler {
-    HM_COMPONENT(Button)
-public:
-    Button() = default;
-    Button(const Button&) = default;
+struct ButtonSettings {
     /// Called in order on every click or submit while interactable.
     std::vector<UiBinding> onClick;
+};
 
+class Button : public Selectable, public PointerClickHandler, public SubmitHandler, public ButtonSettings {
+    HM_COMPONENT(Button)
+public:
     /// Presses the button from code: runs onClick when interactable. True when it ran.
     bool press();
     void onPointerClick(const PointerEvent& e) override;
     void onSubmit() override;
 };
 
-class Slider : public Selectable {
-    HM_COMPONENT(Slider)
-public:
-    Slider() = default;
-    Slider(const Slider&) = default;
+/// A slider's settings. The value is set through Slider::setValue; a scene file's value must lie
+/// between the minimum and the maximum.
+struct SliderSettings {
     float minValue = 0.0f;
     float maxValue = 1.0f;
     /// Round values to whole numbers.
@@ -93,6 +103,13 @@ public:
     /// Called with the new value (bindings without an argument get it) when the value changes.
     std::vector<UiBinding> onValueChanged;
 
+protected:
+    float value_ = 0.0f;
+};
+
+class Slider : public Selectable, public SliderSettings {
+    HM_COMPONENT(Slider)
+public:
     /// The value, within [minValue, maxValue].
     float value() const;
     /// Clamps (and rounds when wholeNumbers); calls onValueChanged when the value changed.
@@ -101,9 +118,6 @@ public:
     float normalizedValue() const;
     /// Sets the value at a fraction of the range (clamped to 0..1).
     void setNormalizedValue(float n);
-
-private:
-    float value_ = 0.0f;
 };
 
 } // namespace hm::ui

@@ -30,6 +30,7 @@ struct RequestState;
 
 class WebService : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kWeb;
     /// Turns an object document from a bundle into a spawnable template. The default reads it
     /// as a scene file whose "templates" hold the object under its name.
     using ObjectReader = std::function<core::Result<std::shared_ptr<core::Template>>(

@@ -11,12 +11,22 @@
 // graphics out of ray casts (raycastTarget off, no collider).
 
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/NotCopied.hpp"
 
 #include <glm/glm.hpp>
 
 namespace hm::xr {
 
-class GazePointer : public core::Behaviour {
+namespace detail {
+/// The reticle this pointer found on activation and the scale the scene gave it; a copy finds
+/// its own.
+struct GazeReticle {
+    core::Ref<core::SceneObject> reticle_;
+    glm::vec3 reticleScale_{1.0f};
+};
+} // namespace detail
+
+class GazePointer : public core::Behaviour, private core::NotCopied<detail::GazeReticle> {
     HM_COMPONENT(GazePointer)
 public:
     struct Settings {
@@ -64,8 +74,6 @@ public:
 
 private:
     Settings settings_;
-    core::Ref<core::SceneObject> reticle_;
-    glm::vec3 reticleScale_{1.0f};
 };
 
 } // namespace hm::xr

@@ -6,6 +6,7 @@
 // frame's update in which the mode changed.
 
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/NotCopied.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/core/SceneObject.hpp"
 
@@ -14,23 +15,33 @@
 
 namespace hm::xr {
 
-class StereoSwitch : public core::Behaviour {
-    HM_COMPONENT(StereoSwitch)
-public:
-    StereoSwitch() { setHooks(Update); }
-    StereoSwitch(const StereoSwitch&) = default;
-
+/// Scene-set: which objects go with which view.
+struct StereoSwitchSettings {
     /// Active only while the view is flat.
     std::vector<core::Ref<core::SceneObject>> flat;
     /// Active only while the view renders in stereo.
     std::vector<core::Ref<core::SceneObject>> stereo;
+};
+
+namespace detail {
+/// The mode the objects were last set for; a copy sets them afresh when it activates.
+struct StereoSwitchApplied {
+    std::optional<bool> applied_;
+};
+} // namespace detail
+
+class StereoSwitch : public core::Behaviour,
+                     public StereoSwitchSettings,
+                     private core::NotCopied<detail::StereoSwitchApplied> {
+    HM_COMPONENT(StereoSwitch)
+public:
+    StereoSwitch() { setHooks(Update); }
 
     void onActivate() override;
     void onUpdate() override;
 
 private:
     void apply(bool stereoNow);
-    std::optional<bool> applied_; // the mode the objects were last set for
 };
 
 } // namespace hm::xr

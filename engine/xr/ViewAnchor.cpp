@@ -11,7 +11,7 @@ const reflect::TypeInfo& ViewAnchor::staticType() {
     using T = ViewAnchor;
     static const auto info = reflect::TypeBuilder<T>("ViewAnchor")
                                  .field("eye", &T::eye)
-                                 .field("offset", &T::offset, &T::setOffset)
+                                 .field("offset", &T::offset)
                                  .unit("m")
                                  .build();
     return info;
@@ -28,7 +28,7 @@ void ViewAnchor::place() {
     if (!e || e == &object()) return;
     const core::Transform& et = e->transform();
     const glm::quat view = et.rotation() * world().service<XrDevice>().viewHeadRotation();
-    transform().setPosition(et.position() + view * settings_.offset);
+    transform().setPosition(et.position() + view * offset);
     transform().setRotation(view);
 }
 

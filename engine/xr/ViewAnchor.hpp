@@ -14,30 +14,24 @@
 
 namespace hm::xr {
 
-class ViewAnchor : public core::Behaviour {
-    HM_COMPONENT(ViewAnchor)
-public:
-    struct Settings {
-        /// Where the object sits in the view's own axes (x right, y up, z ahead), metres.
-        glm::vec3 offset{0.0f, 0.0f, 2.0f};
-    };
-
-    ViewAnchor();
-
+/// Scene-set: the eye and where in its view the object sits.
+struct ViewAnchorSettings {
     /// The eye; unset = the UI event system's camera (the main camera).
     core::Ref<core::SceneObject> eye;
+    /// Where the object sits in the view's own axes (x right, y up, z ahead), metres.
+    glm::vec3 offset{0.0f, 0.0f, 2.0f};
+};
 
-    const glm::vec3& offset() const { return settings_.offset; }
-    void setOffset(const glm::vec3& metres) { settings_.offset = metres; }
+class ViewAnchor : public core::Behaviour, public ViewAnchorSettings {
+    HM_COMPONENT(ViewAnchor)
+public:
+    ViewAnchor();
 
     /// Puts the object where the view says now (the device calls this every frame).
     void place();
 
     void onActivate() override;
     void onDeactivate() override;
-
-private:
-    Settings settings_;
 };
 
 } // namespace hm::xr

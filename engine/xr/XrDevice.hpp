@@ -47,6 +47,7 @@ class ViewAnchor;
 
 class XrDevice : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kXr;
     /// The stereo phone-in-viewer device.
     static constexpr const char* kCardboard = "cardboard";
     /// Per-eye render size of the cardboard profile, in pixels.

@@ -1,7 +1,8 @@
 #pragma once
 // FirstPersonMovement: walks the player's rig through a level on its character mover, in the
-// direction the main camera faces (turned by the head while the view follows it, in a viewer). Gravity, sticking to the ground, jumping, landing, a footstep
-// cycle with random footsteps, head bob and a field-of-view kick around that.
+// direction the main camera faces (turned by the head while the view follows it, in a viewer). Gravity,
+// sticking to the ground, jumping, landing, a footstep cycle with random footsteps, head bob and a
+// field-of-view kick around that.
 //
 // The movement mode is fixed when it starts, from the stored settings:
 //
@@ -22,6 +23,7 @@
 #include "engine/audio/AudioClip.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/NotCopied.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/kit/CameraKit.hpp"
@@ -34,7 +36,31 @@
 
 namespace hm::game::frontend {
 
-class FirstPersonMovement : public core::Behaviour, public physics::ControllerHitReceiver {
+namespace detail {
+/// The walker's private state: a spawned copy starts standing, and finds its own mover,
+/// camera and audio source when it starts.
+struct FirstPersonState {
+    glm::vec2 m_Input{0.0f};
+    glm::vec3 m_MoveDir{0.0f};
+    bool m_Jump = false;
+    bool m_Jumping = false;
+    bool m_PreviouslyGrounded = false;
+    bool m_IsWalking = true;
+    float m_StepCycle = 0.0f;
+    float m_NextStep = 0.0f;
+    glm::vec3 m_OriginalCameraPosition{0.0f};
+    physics::CollisionFlags m_CollisionFlags = physics::CollisionFlags::None;
+    core::Ref<physics::CharacterController> m_CharacterController;
+    core::Ref<render::Camera> m_Camera;
+    core::Ref<audio::AudioSource> m_AudioSource;
+    float speed_ = 0.0f;
+    glm::vec3 pushVelocity_{0.0f}; // the mover's velocity as the current move began, m/s
+};
+} // namespace detail
+
+class FirstPersonMovement : public core::Behaviour,
+                            public physics::ControllerHitReceiver,
+                            private core::NotCopied<detail::FirstPersonState> {
     HM_COMPONENT(FirstPersonMovement)
 public:
     FirstPersonMovement() { setHooks(Update | PhysicsStep); }
@@ -107,22 +133,6 @@ private:
     void PlayJumpSound();
     void PlayLandingSound();
     void playOnSource(const std::shared_ptr<audio::AudioClip>& clip);
-
-    glm::vec2 m_Input{0.0f};
-    glm::vec3 m_MoveDir{0.0f};
-    bool m_Jump = false;
-    bool m_Jumping = false;
-    bool m_PreviouslyGrounded = false;
-    bool m_IsWalking = true;
-    float m_StepCycle = 0.0f;
-    float m_NextStep = 0.0f;
-    glm::vec3 m_OriginalCameraPosition{0.0f};
-    physics::CollisionFlags m_CollisionFlags = physics::CollisionFlags::None;
-    core::Ref<physics::CharacterController> m_CharacterController;
-    core::Ref<render::Camera> m_Camera;
-    core::Ref<audio::AudioSource> m_AudioSource;
-    float speed_ = 0.0f;
-    glm::vec3 pushVelocity_{0.0f}; // the mover's velocity as the current move began, m/s
 };
 
 } // namespace hm::game::frontend

@@ -65,6 +65,7 @@ struct Pixels {
 
 class WindowRenderer : public core::Service {
 public:
+    static constexpr int kPhaseOrder = core::service_order::kWindow;
     explicit WindowRenderer(core::World& world);
     ~WindowRenderer() override;
     WindowRenderer(const WindowRenderer&) = delete;

@@ -167,3 +167,84 @@ TEST(Lifecycle, StartRunsForObjectActivatedDuringUpdateInNextFrame) {
     f.world.step(0.0f);
     EXPECT_EQ(f.take(), (Lines{"l.start", "l.update", "l.late"}));
 }
+
+namespace {
+// A spy that keeps one routine waiting for good; the routine's frame records when it is freed.
+struct WaitingSpy : Spy {
+    struct EndMark {
+        WaitingSpy* owner;
+        ~EndMark() { owner->record("routine ended"); }
+    };
+    core::Routine waitForever() {
+        EndMark mark{this};
+        co_await core::waitUntil([] { return false; });
+    }
+    void onStart() override {
+        Spy::onStart();
+        startRoutine(waitForever());
+    }
+};
+
+WaitingSpy& waitingSpyOn(Fixture& f, core::SceneObject& o, std::string label) {
+    auto s = std::make_unique<WaitingSpy>();
+    s->label = std::move(label);
+    s->journal = &f.journal;
+    return static_cast<WaitingSpy&>(o.addComponent(std::move(s)));
+}
+} // namespace
+
+// Whichever way a behaviour's life ends, it ends in one order: its routines are freed before any
+// hook runs, then onDeactivate, then onDestroy; and nothing of it is left to reach.
+TEST(Lifecycle, EveryTeardownPathEndsABehaviourInOneOrder) {
+    struct Case {
+        const char* path;
+        std::function<void(Fixture&, core::SceneObject&, Spy&)> end;
+    };
+    const std::vector<Case> cases = {
+        {"object destroy", [](Fixture& f, core::SceneObject& o, Spy&) { f.world.destroy(o); }},
+        {"component destroy", [](Fixture& f, core::SceneObject&, Spy& s) { f.world.destroy(s); }},
+        {"scene close", [](Fixture& f, core::SceneObject&, Spy&) { f.world.unloadScene("Test"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Fixture f;
+        auto& o = f.scene->createObject("A");
+        auto& s = waitingSpyOn(f, o, "a");
+        const core::Ref<Spy> ref(s);
+        f.world.step(0.0f);
+        ASSERT_EQ(s.runningRoutines(), 1u);
+        f.take();
+        c.end(f, o, s);
+        f.world.step(0.0f);
+        EXPECT_EQ(f.take(), (Lines{"a.update", "a.late", "a.routine ended", "a.deactivate", "a.destroy"}));
+        EXPECT_FALSE(ref);
+    }
+}
+
+// A whole tree (or scene) goes pass by pass: every routine of it first, then every onDeactivate,
+// then every onDestroy, so no hook ever runs while another behaviour of the tree can still resume.
+TEST(Lifecycle, TearingDownATreeFreesEveryRoutineBeforeAnyHook) {
+    struct Case {
+        const char* path;
+        std::function<void(Fixture&, core::SceneObject&)> end;
+    };
+    const std::vector<Case> cases = {
+        {"object destroy", [](Fixture& f, core::SceneObject& root) { f.world.destroy(root); }},
+        {"scene close", [](Fixture& f, core::SceneObject&) { f.world.unloadScene("Test"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Fixture f;
+        auto& root = f.scene->createObject("Root");
+        waitingSpyOn(f, root, "root");
+        waitingSpyOn(f, f.scene->createObject("Child", &root), "child");
+        f.world.step(0.0f);
+        f.world.step(0.0f);
+        f.take();
+        c.end(f, root);
+        f.world.step(0.0f);
+        EXPECT_EQ(f.take(), (Lines{"root.update", "child.update", "root.late", "child.late",
+                                   "root.routine ended", "child.routine ended", "root.deactivate",
+                                   "child.deactivate", "root.destroy", "child.destroy"}));
+    }
+}

@@ -173,3 +173,84 @@ TEST(Random, RangesAndDeterminism) {
     EXPECT_TRUE(saw2 && saw4);
     EXPECT_EQ(core::Random(1).range(3, 3), 3);
 }
+
+namespace {
+// Services that write their phases to a shared journal.
+struct Journal {
+    std::vector<std::string> lines;
+};
+struct PhaseSpy : core::Service {
+    explicit PhaseSpy(core::World&) {}
+    Journal* journal = nullptr;
+    std::string name;
+    void note(const char* phase) { journal->lines.push_back(name + "." + phase); }
+    void beginFrame() override { note("begin"); }
+    void beforeUpdate(float) override { note("beforeUpdate"); }
+    void animate(float) override { note("animate"); }
+    void endFrame() override { note("end"); }
+};
+template <int Order> struct Placed : PhaseSpy {
+    static constexpr int kPhaseOrder = Order;
+    using PhaseSpy::PhaseSpy;
+};
+using Middle = Placed<core::service_order::kPhysics>;
+using Early = Placed<core::service_order::kInput>;
+// States no place: it runs after every service that does.
+struct Unplaced : PhaseSpy {
+    using PhaseSpy::PhaseSpy;
+};
+
+template <class S> void touch(core::World& w, Journal& j, const char* name) {
+    auto& s = w.service<S>();
+    s.journal = &j;
+    s.name = name;
+}
+} // namespace
+
+TEST(World, ServicePhasesRunInTheDeclaredOrderWhateverTouchedThemFirst) {
+    Journal a, b;
+    core::World first, second;
+    touch<Unplaced>(first, a, "unplaced");
+    touch<Middle>(first, a, "middle");
+    touch<Early>(first, a, "early");
+    touch<Early>(second, b, "early");
+    touch<Unplaced>(second, b, "unplaced");
+    touch<Middle>(second, b, "middle");
+    first.step(1 / 60.0f);
+    second.step(1 / 60.0f);
+    EXPECT_EQ(a.lines, b.lines);
+    EXPECT_EQ(a.lines, (std::vector<std::string>{
+                           "early.begin", "middle.begin", "unplaced.begin", "early.beforeUpdate",
+                           "middle.beforeUpdate", "unplaced.beforeUpdate", "early.animate", "middle.animate",
+                           "unplaced.animate", "early.end", "middle.end", "unplaced.end"}));
+}
+
+namespace {
+// Creates another service from inside a phase, the way a service can touch one it needs late.
+struct Creator : Placed<core::service_order::kAnimation> {
+    using Placed::Placed;
+    void beginFrame() override {
+        note("begin");
+        if (journal->lines.size() == 1) {
+            touch<Early>(*world, *journal, "early");
+            touch<Unplaced>(*world, *journal, "unplaced");
+        }
+    }
+    core::World* world = nullptr;
+};
+} // namespace
+
+TEST(World, AServiceCreatedDuringAPhaseJoinsItOnlyWhenItsTurnIsStillToCome) {
+    Journal j;
+    core::World w;
+    touch<Creator>(w, j, "creator");
+    w.service<Creator>().world = &w;
+    w.step(1 / 60.0f);
+    const std::vector<std::string> firstFrame(j.lines.begin(), j.lines.begin() + 2);
+    EXPECT_EQ(firstFrame, (std::vector<std::string>{"creator.begin", "unplaced.begin"}))
+        << "the later service ran in the same pass, the earlier one waited, nothing ran twice";
+    j.lines.clear();
+    w.step(1 / 60.0f);
+    EXPECT_EQ(std::vector<std::string>(j.lines.begin(), j.lines.begin() + 3),
+              (std::vector<std::string>{"early.begin", "creator.begin", "unplaced.begin"}));
+}

@@ -26,7 +26,7 @@ protected:
                 "_scene": "catalogue:)" + key + R"(", "camera": "@cam", "uiGameObject": "@ui",
                 "Info": "@info", "Info2": "@info2", "downloadProgressScript": "@pp/DownloadProgress"}}]}]})");
         writeAll(dir / "Cycle.scene.json", doc.dump());
-        bootstrap::RunOptions o;
+        GameOptions o;
         o.scene = (dir / "Cycle.scene.json").string();
         o.prefsPath = (dir / "prefs.db").string();
         o.cachePath = (dir / "cache").string();

@@ -1,15 +1,31 @@
 #pragma once
 // Shared set-up for the start-up flow tests: the fixture level scenes copied to a work folder
 // (so a test can change them), built with the real hm-content into a folder that a real nginx
-// serves on 127.0.0.1, and games made through the app's own bootstrap.
+// serves on 127.0.0.1, and games set up from the subsystems the start-up flow runs on, as the
+// app sets them up (the app's own wiring is tested end to end in tests/app).
 
-#include "app/Bootstrap.hpp"
+#include "engine/ads/AdsClient.hpp"
+#include "engine/ads/NetworkScript.hpp"
+#include "engine/ads/Register.hpp"
+#include "engine/app/Application.hpp"
+#include "engine/app/Register.hpp"
 #include "engine/catalogue/Catalogue.hpp"
 #include "engine/catalogue/CatalogueData.hpp"
+#include "engine/catalogue/Register.hpp"
 #include "engine/prefs/Prefs.hpp"
+#include "engine/prefs/Register.hpp"
+#include "engine/render/Register.hpp"
+#include "engine/scene/SceneLoader.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "engine/ui/Register.hpp"
+#include "engine/web/Register.hpp"
 #include "engine/web/Sha256.hpp"
+#include "engine/web/WebService.hpp"
+#include "game/ads/RegisterGameAds.hpp"
+#include "game/content/ContentSettings.hpp"
 #include "game/content/DownloadAddressableDependiences.hpp"
+#include "game/content/Register.hpp"
+#include "game/foundation/Register.hpp"
 #include "tests/engine/web/TestServers.hpp"
 
 #include <gtest/gtest.h>
@@ -118,17 +134,82 @@ private:
     int servers_ = 0;
 };
 
-/// A game made by the app's bootstrap, with its log captured.
-struct GameRun {
-    std::unique_ptr<bootstrap::Game> game;
+/// What a test's game starts with, as the command line would give it.
+struct GameOptions {
+    /// A scene name (installed or content) or the path of a scene file.
+    std::string scene = "Start";
+    /// Content base URL; empty = the embedded default.
+    std::string content;
+    bool dev = false;
+    std::string prefsPath;
+    std::string cachePath;
+    /// Simulated ad network: "fill", "nofill" or a script file; empty = the default network.
+    std::string ads;
+    std::string appVersion;
+};
 
-    GameRun(const bootstrap::RunOptions& options) {
-        auto made = bootstrap::makeGame(options);
+/// A World set up the way the app sets one up for the start-up flow — the types of the scenes
+/// these tests open, the prefs store, the content settings and caches, the ad network, the
+/// installed scenes — with its first scene open.
+inline core::Result<std::unique_ptr<core::World>> makeGameWorld(const GameOptions& o) {
+    auto world = std::make_unique<core::World>();
+    auto& types = world->types();
+    prefs::registerTypes(types);
+    app::registerTypes(types);
+    ui::registerTypes(types);
+    render::registerTypes(types);
+    web::registerTypes(types);
+    catalogue::registerTypes(types);
+    ads::registerTypes(types);
+    game::foundation::registerTypes(types);
+    game::content::registerTypes(types);
+    game::ads::registerTypes(types);
+
+    std::error_code ec;
+    fs::create_directories(fs::path(o.prefsPath).parent_path(), ec);
+    if (auto opened = world->service<prefs::Prefs>().open(o.prefsPath); !opened)
+        return core::fail(opened.error());
+    auto& application = world->service<app::Application>();
+    if (!o.appVersion.empty()) application.setVersion(o.appVersion);
+    (void)application.setDataDirectory(fs::path(o.prefsPath).parent_path().string());
+    auto& content = world->service<game::content::ContentSettings>();
+    if (!o.content.empty()) (o.dev ? content.developmentUrl : content.productionUrl) = o.content;
+    world->service<catalogue::Catalogue>().setCacheFolder(fs::path(o.cachePath) / "content");
+    world->service<web::WebService>().setBundleCacheFolder(fs::path(o.cachePath) / "bundles");
+    if (!o.ads.empty())
+        if (auto configured = ads::configureSimulatedNetwork(world->service<ads::AdsClient>(), o.ads);
+            !configured)
+            return core::fail(configured.error());
+
+    auto factory = std::make_unique<scene::JsonSceneFactory>();
+    factory->addSearchDir(fs::path(HM_SOURCE_DIR) / "scenes");
+    std::string first = o.scene;
+    if (first.ends_with(".json")) {
+        // A scene file opens under the name it declares.
+        auto text = scene::readTextFile(first);
+        if (!text) return core::fail(text.error());
+        const std::string label = fs::path(first).filename().string();
+        auto probe = scene::buildScene(*world, *text, label);
+        if (!probe) return core::fail(probe.error());
+        first = (*probe)->name();
+        factory->addDocument(first, std::move(text).value(), label);
+    }
+    world->setSceneFactory(std::move(factory));
+    if (auto loaded = world->loadSceneNow(first); !loaded) return core::fail(loaded.error());
+    return world;
+}
+
+/// A game as makeGameWorld sets it up, with its log captured.
+struct GameRun {
+    std::unique_ptr<core::World> game;
+
+    GameRun(const GameOptions& options) {
+        auto made = makeGameWorld(options);
         EXPECT_TRUE(made.ok()) << (made.ok() ? "" : made.error());
         if (made.ok()) game = std::move(made).value();
         if (game) world().log().capture();
     }
-    core::World& world() { return game->world(); }
+    core::World& world() { return *game; }
     prefs::Prefs& prefs() { return world().service<prefs::Prefs>(); }
     catalogue::Catalogue& catalogue() { return world().service<catalogue::Catalogue>(); }
     std::vector<std::string> log() { return world().log().texts(); }

@@ -21,7 +21,7 @@ protected:
         content.serve();
     }
     std::unique_ptr<GameRun> start() {
-        bootstrap::RunOptions o;
+        GameOptions o;
         o.scene = (fs::path(HM_SOURCE_DIR) / "tests/fixtures/content/LevelLoading.scene.json").string();
         o.prefsPath = (dir / "prefs.db").string();
         o.cachePath = (dir / "cache").string();

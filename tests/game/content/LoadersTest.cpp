@@ -35,7 +35,7 @@ protected:
         const fs::path file =
             dir / (doc["scene"].get<std::string>() + "-" + std::to_string(++scenes) + ".scene.json");
         writeAll(file, doc.dump(2));
-        bootstrap::RunOptions o;
+        GameOptions o;
         o.scene = file.string();
         o.prefsPath = (dir / prefs).string();
         o.cachePath = (dir / "cache").string();

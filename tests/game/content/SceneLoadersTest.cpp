@@ -20,7 +20,7 @@ protected:
             {"name": "Scene3", "components": [{"type": "Text", "fields": {"text": "scene text"}}, {"type": "Scene3"}]},
             {"id": "reloader", "name": "SceneReloader", "active": false},
             {"name": "Init", "components": [{"type": "Init", "fields": {"SceneReloader": "@reloader"}}]}]})");
-        bootstrap::RunOptions o;
+        GameOptions o;
         o.scene = (dir / "Loaders.scene.json").string();
         o.prefsPath = (dir / "prefs.db").string();
         o.cachePath = (dir / "cache").string();

@@ -1,4 +1,4 @@
-// The start scene's first-run flow, run through the app's bootstrap and the shipped start scene
+// The start scene's first-run flow, run on the start-up subsystems with the shipped start scene
 // against the fixture levels built with hm-content and served by nginx on 127.0.0.1: the three
 // ways a start goes, the size line, the progress texts, the development server, the debug reset,
 // and what a broken network or server leaves behind.
@@ -23,8 +23,8 @@ protected:
         content.serve();
     }
 
-    bootstrap::RunOptions options() const {
-        bootstrap::RunOptions o;
+    GameOptions options() const {
+        GameOptions o;
         o.scene = "Start";
         o.content = content.url();
         o.prefsPath = (dir / "prefs.db").string();
@@ -361,7 +361,7 @@ TEST_F(StartFlow, TheDebugResetWipesThePrefsAndSkipsTheNoticeOnce) {
 // the next try goes through.
 struct FaultCase {
     const char* name;
-    std::function<void(StartFlow&, bootstrap::RunOptions&)> breakIt;
+    std::function<void(StartFlow&, GameOptions&)> breakIt;
     bool midDownload; // breakIt runs once the download has started
     std::function<void(StartFlow&)> mend;
     const char* logPrefix;
@@ -446,42 +446,38 @@ void flipByte(const fs::path& file) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, StartFlowFault,
-    ::testing::Values(FaultCase{"ServerKilledMidDownload",
-                                [](StartFlow& f, bootstrap::RunOptions&) {
-                                    auto& self = static_cast<StartFlowFault&>(f);
-                                    self.breakServer(self.port);
-                                },
-                                true,
-                                [](StartFlow& f) {
-                                    auto& self = static_cast<StartFlowFault&>(f);
-                                    self.serveAgain(self.port);
-                                },
-                                "Dependiences download failed: ", "Download failed: ", "level1.bundle"},
-                      FaultCase{"BundleMissing404",
-                                [](StartFlow& f, bootstrap::RunOptions&) {
-                                    fs::remove(f.served().out() / "level1.bundle");
-                                },
-                                false, [](StartFlow& f) { f.served().build(); },
-                                "Dependiences download failed: ", "Download failed: ", "404"},
-                      FaultCase{"UnreachableHost",
-                                [](StartFlow& f, bootstrap::RunOptions& o) {
-                                    auto& self = static_cast<StartFlowFault&>(f);
-                                    self.breakServer(self.port);
-                                    o.content =
-                                        "http://127.0.0.1:" + std::to_string(self.port) + kContentPath;
-                                },
-                                false,
-                                [](StartFlow& f) {
-                                    auto& self = static_cast<StartFlowFault&>(f);
-                                    self.serveAgain(self.port);
-                                },
-                                "Content size check failed: ", "Content could not be checked: ", "catalogue"},
-                      FaultCase{"HashMismatch",
-                                [](StartFlow& f, bootstrap::RunOptions&) {
-                                    flipByte(f.served().out() / "level1.bundle");
-                                },
-                                false, [](StartFlow& f) { f.served().build(); },
-                                "Dependiences download failed: ", "Download failed: ", "SHA-256 mismatch"}),
+    ::testing::Values(
+        FaultCase{"ServerKilledMidDownload",
+                  [](StartFlow& f, GameOptions&) {
+                      auto& self = static_cast<StartFlowFault&>(f);
+                      self.breakServer(self.port);
+                  },
+                  true,
+                  [](StartFlow& f) {
+                      auto& self = static_cast<StartFlowFault&>(f);
+                      self.serveAgain(self.port);
+                  },
+                  "Dependiences download failed: ", "Download failed: ", "level1.bundle"},
+        FaultCase{"BundleMissing404",
+                  [](StartFlow& f, GameOptions&) { fs::remove(f.served().out() / "level1.bundle"); }, false,
+                  [](StartFlow& f) { f.served().build(); },
+                  "Dependiences download failed: ", "Download failed: ", "404"},
+        FaultCase{"UnreachableHost",
+                  [](StartFlow& f, GameOptions& o) {
+                      auto& self = static_cast<StartFlowFault&>(f);
+                      self.breakServer(self.port);
+                      o.content = "http://127.0.0.1:" + std::to_string(self.port) + kContentPath;
+                  },
+                  false,
+                  [](StartFlow& f) {
+                      auto& self = static_cast<StartFlowFault&>(f);
+                      self.serveAgain(self.port);
+                  },
+                  "Content size check failed: ", "Content could not be checked: ", "catalogue"},
+        FaultCase{"HashMismatch",
+                  [](StartFlow& f, GameOptions&) { flipByte(f.served().out() / "level1.bundle"); }, false,
+                  [](StartFlow& f) { f.served().build(); },
+                  "Dependiences download failed: ", "Download failed: ", "SHA-256 mismatch"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 } // namespace

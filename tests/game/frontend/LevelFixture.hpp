@@ -1,7 +1,8 @@
 #pragma once
 // A World with the engine modules a level uses and the front-end components, opening scenes
-// from inline JSON, for the in-level tests (stage manager, first-person rig, touch controls). Frames and physics steps are both 1/64 s (exact in binary), so every frame
-// takes exactly one physics step and "after N steps" lands on a known frame.
+// from inline JSON, for the in-level tests (stage manager, first-person rig, touch controls). Frames and
+// physics steps are both 1/64 s (exact in binary), so every frame takes exactly one physics step and "after N
+// steps" lands on a known frame.
 
 #include "engine/audio/AudioMixer.hpp"
 #include "engine/audio/Register.hpp"
@@ -15,6 +16,7 @@
 #include "engine/render/Register.hpp"
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/ui/Register.hpp"
+#include "engine/xr/Register.hpp"
 #include "engine/xr/XrDevice.hpp"
 #include "game/ads/RegisterGameAds.hpp"
 #include "game/frontend/Register.hpp"
@@ -38,14 +40,18 @@ struct LevelWorld {
         ui::registerTypes(r);
         input::registerTypes(r);
         kit::registerTypes(r);
+        xr::registerTypes(r);
         catalogue::registerTypes(r);
         game::ads::registerTypes(r);
         game::frontend::registerTypes(r);
         world.log().capture();
     }
 
+    /// Opens a scene; its prefabs come from the shipped scenes' folder.
     core::Scene* open(const std::string& json, const std::string& label = "test.scene.json") {
-        auto scene = scene::openSceneFromString(world, json, label);
+        auto scene =
+            scene::openSceneFromString(world, json, label, core::LoadMode::Additive,
+                                       scene::prefabsInFolder(std::string(HM_SOURCE_DIR) + "/scenes"));
         EXPECT_TRUE(scene.ok()) << (scene.ok() ? "" : scene.error());
         return scene.ok() ? *scene : nullptr;
     }
