@@ -63,16 +63,8 @@ double residentMb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-long liveObjects(core::World& world) {
-    long n = 0;
-    auto count = [&](core::Scene& s) {
-        for (const auto& root : s.roots())
-            root->forEachInTree([&](core::SceneObject&) { ++n; });
-    };
-    for (core::Scene* s : world.openScenes())
-        count(*s);
-    count(world.persistentScene());
-    return n;
+long liveObjects(const core::World& world) {
+    return static_cast<long>(world.countObjects());
 }
 
 // The level with the clean-up components dropped from its own templates.

@@ -24,11 +24,12 @@ void fireBroadside(core::World& world, const BroadsideFields& ship) {
             world.spawn(*ship.muzzleEffect, at, core::Transform::fromEuler({0.0f, 0.0f, roll}));
         }
         if (!ship.ball || !ship.ball->root) continue;
-        core::SceneObject& ball = world.spawn(*ship.ball, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-        ship.CannonBall.reset(&ball);
-        ball.transform().lookAt(aim->transform().position());
-        if (auto* body = ball.getComponent<physics::Rigidbody>())
-            body->addForce(ball.transform().forward() * kCannonBallForce, physics::ForceMode::Force);
+        core::SceneObject* ball = world.spawn(*ship.ball, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        if (!ball) continue; // refused by the World's object budget (logged there)
+        ship.CannonBall.reset(ball);
+        ball->transform().lookAt(aim->transform().position());
+        if (auto* body = ball->getComponent<physics::Rigidbody>())
+            body->addForce(ball->transform().forward() * kCannonBallForce, physics::ForceMode::Force);
     }
 }
 
