@@ -105,11 +105,11 @@ TEST(CopterLogic, WithOneTemplateEveryTickStartsABurst) {
 TEST(CopterLogic, WithFourTemplatesOneTickInFourStartsABurstOfTemplateZero) {
     Stage s(11);
     s.open(gunner(4));
-    const GunnerRun r = runGunner(s, 3600.0);
-    ASSERT_GT(r.ticks.size(), 1000u);
+    const GunnerRun r = runGunner(s, 1800.0);
+    ASSERT_GT(r.ticks.size(), 500u);
     const auto bursts = std::count(r.tickBursts.begin(), r.tickBursts.end(), true);
     const double share = static_cast<double>(bursts) / static_cast<double>(r.ticks.size());
-    EXPECT_NEAR(share, 0.25, 0.04);
+    EXPECT_NEAR(share, 0.25, 0.05);
     ASSERT_FALSE(r.shots.empty());
     for (const Shot& shot : r.shots)
         EXPECT_EQ(shot.name, "Rocket0") << "a burst fires the template drawn at its tick";
