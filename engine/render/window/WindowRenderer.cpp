@@ -401,7 +401,21 @@ void WindowRenderer::beginFrame() {
             world_.service<app::Application>().quit();
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) world_.service<app::Application>().quit();
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                world_.service<app::Application>().quit();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+                world_.service<app::Application>().setFocus(false);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+                world_.service<app::Application>().setFocus(true);
+                break;
+            default:
+                break;
+            }
             break;
         case SDL_KEYDOWN:
             if (!e.key.repeat) input.pressKey(SDL_GetKeyName(e.key.keysym.sym));
@@ -947,6 +961,10 @@ void WindowRenderer::render() {
             world_.log().info("screenshot written: " + it->second);
         it = screenshots_.erase(it);
     }
+}
+
+void WindowRenderer::pollEvents() {
+    beginFrame();
 }
 
 // ---- read-back and screenshots ---------------------------------------------------------------

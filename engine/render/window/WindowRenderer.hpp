@@ -97,8 +97,12 @@ public:
     std::size_t pendingScreenshots() const { return screenshots_.size(); }
 
     /// Frame step 1: window, keyboard, mouse and gamepad events go to Input; a close request
-    /// quits the application.
+    /// quits the application; losing or regaining the focus (or minimising) sets
+    /// Application::hasFocus.
     void beginFrame() override;
+    /// The same, outside a frame: the run loop's while the game is held, so the window still
+    /// answers.
+    void pollEvents();
     /// Frame step 8.
     void render() override;
 

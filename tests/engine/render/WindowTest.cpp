@@ -184,7 +184,9 @@ TEST_P(WindowFog, FogFadesWithDistanceAndColoursTheSky) {
     const glm::u8vec4 centre = p.at(kW / 2, kH / 2), corner = p.at(0, 0);
     EXPECT_EQ(reddish(centre), c.centreRed) << str(centre);
     EXPECT_EQ(near(corner, {0, 255, 0, 255}), c.cornerFog) << str(corner);
-    if (!c.centreRed) EXPECT_TRUE(near(centre, {0, 255, 0, 255}, 12)) << "drowned in fog " << str(centre);
+    if (!c.centreRed) {
+        EXPECT_TRUE(near(centre, {0, 255, 0, 255}, 12)) << "drowned in fog " << str(centre);
+    }
 }
 
 const FogCase kFog[] = {
