@@ -45,6 +45,7 @@ struct LevelWorld {
         game::ads::registerTypes(r);
         game::frontend::registerTypes(r);
         world.log().capture();
+        world.service<audio::AudioMixer>().recordEvents();
     }
 
     /// Opens a scene; its prefabs come from the shipped scenes' folder.

@@ -113,7 +113,7 @@ TEST(Level1Helicopter, FiresAlternatingBurstsWhoseProjectilesExplodeOnTheRoadAnd
     const glm::vec3 player = level.obj("Player").transform().position();
     int onTheRoad = 0;
     for (const glm::vec3& at : explosions)
-        if (std::fabs(at.y - 0.01f) < 0.02f &&
+        if (std::fabs(at.y) < 0.02f &&
             glm::distance(glm::vec2(at.x, at.z), glm::vec2(player.x, player.z)) < 6.0f)
             ++onTheRoad;
     EXPECT_GT(onTheRoad, 0);

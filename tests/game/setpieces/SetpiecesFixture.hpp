@@ -63,6 +63,7 @@ struct Stage {
         game::frontend::registerTypes(r);
         game::setpieces::registerTypes(r);
         world.log().capture();
+        world.service<audio::AudioMixer>().recordEvents();
         ui::installScriptVerbs(world);
     }
 
