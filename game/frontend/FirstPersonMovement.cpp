@@ -180,6 +180,7 @@ void FirstPersonMovement::onPhysicsStep() {
     // it after running into the thing.
     pushVelocity_ = cc->velocity();
     m_CollisionFlags = cc->move(m_MoveDir * dt);
+    moved_ = true;
 
     ProgressStepCycle(speed);
     UpdateCameraPosition(speed);
@@ -230,6 +231,7 @@ void FirstPersonMovement::onUpdate() {
     physics::CharacterController* cc = m_CharacterController.get();
     if (!cc) return;
     if (!m_Jump) m_Jump = world().service<input::Input>().getButtonDown("Jump");
+    if (!moved_) return; // before its first move the mover knows nothing of the ground
 
     const bool grounded = cc->isGrounded();
     if (!m_PreviouslyGrounded && grounded) {

@@ -44,7 +44,9 @@ struct FirstPersonState {
     glm::vec3 m_MoveDir{0.0f};
     bool m_Jump = false;
     bool m_Jumping = false;
-    bool m_PreviouslyGrounded = false;
+    // The rig starts standing: one placed on the ground does not land (thud, camera dip) when
+    // its first move finds the ground; one placed in the air still lands when it comes down.
+    bool m_PreviouslyGrounded = true;
     bool m_IsWalking = true;
     float m_StepCycle = 0.0f;
     float m_NextStep = 0.0f;
@@ -55,6 +57,7 @@ struct FirstPersonState {
     core::Ref<audio::AudioSource> m_AudioSource;
     float speed_ = 0.0f;
     glm::vec3 pushVelocity_{0.0f}; // the mover's velocity as the current move began, m/s
+    bool moved_ = false;           // a physics step has moved the mover: its ground state means something
 };
 } // namespace detail
 

@@ -329,10 +329,10 @@ core::Result<void> WindowRenderer::open(const WindowOptions& options) {
 
 namespace {
 
-// What each pad button holds: a virtual button of the input layer, or a key. The face buttons
-// are the virtual buttons (A jumps); the rest stand in for the keyboard so a pad alone can play:
-// the D-pad is the arrow keys, the left stick's click runs (Left Shift), Back leaves (Escape),
-// the right shoulder is the flashlight key.
+// What each pad button holds: a virtual button of the input layer, and/or a key. The face
+// buttons are the virtual buttons (A jumps); the rest stand in for the keyboard so a pad alone
+// can play: the D-pad is the arrow keys, the left stick's click runs (Left Shift), B and Back
+// leave (Escape; B also holds "Cancel", as the key does), the right shoulder is the flashlight.
 struct PadBinding {
     SDL_GameControllerButton pad;
     const char* button; // virtual button, or null
@@ -340,7 +340,7 @@ struct PadBinding {
 };
 constexpr PadBinding kPadBindings[] = {
     {SDL_CONTROLLER_BUTTON_A, "Jump", nullptr},
-    {SDL_CONTROLLER_BUTTON_B, "Cancel", nullptr},
+    {SDL_CONTROLLER_BUTTON_B, "Cancel", "Escape"},
     {SDL_CONTROLLER_BUTTON_X, "Fire1", nullptr},
     {SDL_CONTROLLER_BUTTON_Y, "Fire2", nullptr},
     {SDL_CONTROLLER_BUTTON_START, "Submit", nullptr},

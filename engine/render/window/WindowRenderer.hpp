@@ -9,8 +9,8 @@
 // A game controller (SDL's game controller mapping, so any pad SDL knows) plays like keyboard
 // and mouse: left stick "Horizontal"/"Vertical", right stick the look axes "Mouse X"/"Mouse Y",
 // right trigger the primary pointer button (fire), left trigger the secondary one, A "Jump",
-// B "Cancel", X "Fire1", Y "Fire2", Start "Submit", Back the Escape key, the left stick's click
-// Left Shift (run), the right shoulder F, the D-pad the arrow keys.
+// B "Cancel" and the Escape key, X "Fire1", Y "Fire2", Start "Submit", Back the Escape key, the
+// left stick's click Left Shift (run), the right shoulder F, the D-pad the arrow keys.
 //
 // With SDL_VIDEODRIVER=offscreen it renders without any display, which is how tests and
 // screenshot runs on build machines work; SDL also falls back to that driver by itself when no

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"UnknownAxis", "0.5 axis Verticle 1", "line 1: unknown axis 'Verticle'"},
         BadScript{"UnknownButton", "0 button Jmp tap", "line 1: unknown button 'Jmp'"},
         BadScript{"DumpWithoutObject", "0 dump", "line 1: 'dump' takes an object name"},
-        BadScript{"DumpOfTwoObjects", "0 dump Player Camera", "line 1: 'dump' takes an object name"}),
+        BadScript{"DumpWithTwoObjects", "0 dump Player Camera", "line 1: 'dump' takes an object name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InputScript, KnowsTheNamesTheWindowTheGameAndTheGamepadUse) {

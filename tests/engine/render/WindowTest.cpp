@@ -487,6 +487,12 @@ TEST_F(WindowTest, APadPlaysLikeKeyboardAndMouse) {
     EXPECT_TRUE(input.getButtonDown("Jump"));
     EXPECT_TRUE(input.getKey("LeftShift"));
     EXPECT_TRUE(input.getKeyDown("Escape"));
+    button(SDL_CONTROLLER_BUTTON_BACK, false);
+    world.step(kDt);
+    button(SDL_CONTROLLER_BUTTON_B, true); // B leaves too, as the Escape key does
+    world.step(kDt);
+    EXPECT_TRUE(input.getKeyDown("Escape"));
+    EXPECT_TRUE(input.getButtonDown("Cancel"));
 
     // Inside the dead zone the sticks read 0; a trigger resting just under half way stays held
     // until it is let go below a third.

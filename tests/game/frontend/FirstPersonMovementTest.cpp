@@ -329,6 +329,15 @@ TEST(FirstPersonMovement, LandingPlaysItsSoundDipsTheCameraAndEndsTheJump) {
     EXPECT_EQ(rig.count("Land"), 1);
 }
 
+TEST(FirstPersonMovement, ARigStartingOnTheGroundDoesNotLand) {
+    Rig rig;
+    rig.open();
+    rig.step(30);
+    EXPECT_TRUE(rig.mover().isGrounded());
+    EXPECT_EQ(rig.count("Land"), 0);
+    EXPECT_NEAR(rig.camera().localPosition.y, 1.7f, 1e-5f) << "no dip";
+}
+
 TEST(FirstPersonMovement, WalkingOffAnEdgeFallsFromRest) {
     // A 1 m high block under the rig; walking forward runs off its far edge at z = 1.
     const json block = {{{"name", "Block"},

@@ -29,10 +29,17 @@ namespace hm::test::level {
 
 inline constexpr float kDt = 1.0f / 64.0f;
 
+/// Asks the mixer to keep its events for the test to read, on a mixer that keeps them only when
+/// asked; one that always keeps them needs no asking.
+template <class Mixer> void keepSounds(Mixer& mixer) {
+    if constexpr (requires { mixer.recordEvents(); }) mixer.recordEvents();
+}
+
 struct LevelWorld {
     core::World world{core::World::Settings{7, kDt}};
 
     LevelWorld() {
+        keepSounds(world.service<audio::AudioMixer>());
         auto& r = world.types();
         physics::registerTypes(r);
         audio::registerTypes(r);
@@ -45,7 +52,6 @@ struct LevelWorld {
         game::ads::registerTypes(r);
         game::frontend::registerTypes(r);
         world.log().capture();
-        world.service<audio::AudioMixer>().recordEvents();
     }
 
     /// Opens a scene; its prefabs come from the shipped scenes' folder.
