@@ -2,6 +2,7 @@
 
 #include "app/Autoplayer.hpp"
 #include "app/autoplay/FlatMenuAutoplay.hpp"
+#include "app/autoplay/NavalBattleAutoplay.hpp"
 #include "app/autoplay/VrMenuAutoplay.hpp"
 #include "engine/ads/AdsClient.hpp"
 #include "engine/ads/NetworkScript.hpp"
@@ -42,6 +43,7 @@
 #include "game/foundation/Register.hpp"
 #include "game/frontend/Register.hpp"
 #include "game/hq/Register.hpp"
+#include "game/setpieces/Register.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -76,6 +78,7 @@ void registerAllTypes(reflect::Registry& r) {
     hm::game::encounter::registerTypes(r);
     hm::game::frontend::registerTypes(r);
     hm::game::hq::registerTypes(r);
+    hm::game::setpieces::registerTypes(r);
 }
 
 namespace {
@@ -147,11 +150,11 @@ void connectScriptDump(core::World& world) {
         }
         const glm::vec3 p = o->transform().position();
         char text[96];
-        std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", static_cast<double>(p.x), static_cast<double>(p.y),
-                      static_cast<double>(p.z));
+        std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", static_cast<double>(p.x),
+                      static_cast<double>(p.y), static_cast<double>(p.z));
         const auto& xr = world.service<xr::XrDevice>();
-        world.log().info("dump " + e.args[0] + ": position " + text + "; xr \"" + xr.loadedDeviceName() + "\" " +
-                         (xr.enabled() ? "enabled" : "disabled"));
+        world.log().info("dump " + e.args[0] + ": position " + text + "; xr \"" + xr.loadedDeviceName() +
+                         "\" " + (xr.enabled() ? "enabled" : "disabled"));
     });
 }
 
@@ -323,6 +326,7 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         auto& autoplayer = world.service<Autoplayer>();
         autoplayer.addScenePlayer(std::make_unique<VrMenuAutoplay>());
         autoplayer.addScenePlayer(std::make_unique<FlatMenuAutoplay>());
+        autoplayer.addScenePlayer(std::make_unique<NavalBattleAutoplay>());
     }
     connectScriptToXr(world);
     connectScriptDump(world);
