@@ -2,6 +2,7 @@
 
 #include "app/Autoplayer.hpp"
 #include "app/autoplay/FlatMenuAutoplay.hpp"
+#include "app/autoplay/NavalBattleAutoplay.hpp"
 #include "app/autoplay/VrMenuAutoplay.hpp"
 #include "engine/ads/AdsClient.hpp"
 #include "engine/ads/NetworkScript.hpp"
@@ -14,6 +15,7 @@
 #include "engine/audio/device/SdlAudioDevice.hpp"
 #include "engine/catalogue/Catalogue.hpp"
 #include "engine/catalogue/Register.hpp"
+#include "engine/core/EventLog.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/Register.hpp"
 #include "engine/kit/Register.hpp"
@@ -41,8 +43,11 @@
 #include "game/foundation/Register.hpp"
 #include "game/frontend/Register.hpp"
 #include "game/hq/Register.hpp"
+#include "game/setpieces/Register.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -73,6 +78,7 @@ void registerAllTypes(reflect::Registry& r) {
     hm::game::encounter::registerTypes(r);
     hm::game::frontend::registerTypes(r);
     hm::game::hq::registerTypes(r);
+    hm::game::setpieces::registerTypes(r);
 }
 
 namespace {
@@ -144,11 +150,11 @@ void connectScriptDump(core::World& world) {
         }
         const glm::vec3 p = o->transform().position();
         char text[96];
-        std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", static_cast<double>(p.x), static_cast<double>(p.y),
-                      static_cast<double>(p.z));
+        std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", static_cast<double>(p.x),
+                      static_cast<double>(p.y), static_cast<double>(p.z));
         const auto& xr = world.service<xr::XrDevice>();
-        world.log().info("dump " + e.args[0] + ": position " + text + "; xr \"" + xr.loadedDeviceName() + "\" " +
-                         (xr.enabled() ? "enabled" : "disabled"));
+        world.log().info("dump " + e.args[0] + ": position " + text + "; xr \"" + xr.loadedDeviceName() +
+                         "\" " + (xr.enabled() ? "enabled" : "disabled"));
     });
 }
 
@@ -198,6 +204,20 @@ core::Result<std::shared_ptr<audio::WavFile>> setUpSound(core::World& world, con
 }
 
 } // namespace
+
+core::Result<std::pair<double, std::string>> parseDumpOption(std::string_view value) {
+    const std::string quoted = "--dump '" + std::string(value) + "'";
+    const auto colon = value.find(':');
+    if (colon == std::string_view::npos) return core::fail(quoted + ": expected TIME:FILE");
+    const std::string_view timeText = value.substr(0, colon);
+    double t = 0.0;
+    const auto [end, ec] = std::from_chars(timeText.data(), timeText.data() + timeText.size(), t);
+    if (timeText.empty() || ec != std::errc() || end != timeText.data() + timeText.size() ||
+        !std::isfinite(t) || t < 0.0)
+        return core::fail(quoted + ": the time must be a number of seconds, 0 or more");
+    if (colon + 1 == value.size()) return core::fail(quoted + ": no file name");
+    return std::make_pair(t, std::string(value.substr(colon + 1)));
+}
 
 std::string defaultDataDirectory() {
     return fs::path(hm::prefs::defaultPrefsPath()).parent_path().string();
@@ -287,6 +307,15 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
             if (e.kind != audio::AudioEventKind::Play && e.kind != audio::AudioEventKind::OneShot) return;
             world.log().info("sound " + e.clip + " from " + e.source);
         });
+    // Before the first scene opens, so the trace starts with it.
+    if (options.logEvents) world.service<core::EventLog>();
+    for (const auto& dump : options.dumps) {
+        auto parsed = parseDumpOption(dump);
+        if (!parsed) return core::fail(parsed.error());
+        game->dumps_.push_back(std::move(parsed).value());
+    }
+    std::stable_sort(game->dumps_.begin(), game->dumps_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     if (options.logAds)
         world.service<ads::AdsClient>().addRequestObserver(
             [&world](ads::AdFormat format, const std::string& unit, const ads::AdRequest& request) {
@@ -297,6 +326,7 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         auto& autoplayer = world.service<Autoplayer>();
         autoplayer.addScenePlayer(std::make_unique<VrMenuAutoplay>());
         autoplayer.addScenePlayer(std::make_unique<FlatMenuAutoplay>());
+        autoplayer.addScenePlayer(std::make_unique<NavalBattleAutoplay>());
     }
     connectScriptToXr(world);
     connectScriptDump(world);
