@@ -40,6 +40,7 @@
 #include "game/foundation/Register.hpp"
 #include "game/frontend/Register.hpp"
 #include "game/hq/Register.hpp"
+#include "game/thirdperson/Register.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -73,6 +74,7 @@ void registerAllTypes(reflect::Registry& r) {
     hm::game::encounter::registerTypes(r);
     hm::game::frontend::registerTypes(r);
     hm::game::hq::registerTypes(r);
+    hm::game::thirdperson::registerTypes(r);
 }
 
 namespace {
