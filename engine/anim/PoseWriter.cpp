@@ -54,16 +54,11 @@ void PoseWriter::store(const Channel& c, float value) {
     if (c.axisOf >= 0) {
         auto& t = static_cast<core::Transform&>(*comp);
         const int axis = c.axisOf % 3;
-        if (c.axisOf < 3) {
+        if (c.axisOf < 3)
             t.localPosition[axis] = value;
-        } else if (c.axisOf < 6) {
-            glm::vec3 euler = t.localEulerAngles();
-            euler[axis] = value;
-            t.setLocalEulerAngles(euler);
-        } else {
+        else if (c.axisOf > 5)
             t.localScale[axis] = value;
-        }
-        return;
+        return; // rotations are written whole, by write()
     }
     if (c.field->set)
         c.field->set(static_cast<void*>(comp), &value);
@@ -106,9 +101,23 @@ int PoseWriter::channelFor(core::SceneObject& root, const AnimationCurve& curve,
             return static_cast<int>(i);
         }
     }
-    c.rest = read(c);
-    channels_.push_back(c);
-    const int index = static_cast<int>(channels_.size() - 1);
+    int index = static_cast<int>(channels_.size());
+    if (c.axisOf >= 3 && c.axisOf < 6) {
+        // The three angles of a rotation go together: Euler angles read back from a rotation
+        // may come out as another triple (x beyond 90 degrees flips y and z), so the rest pose
+        // is read once for all three and every write sets all three.
+        const int wanted = c.axisOf;
+        for (int axis = 3; axis < 6; ++axis) {
+            Channel e = c;
+            e.axisOf = axis;
+            e.rest = read(e);
+            channels_.push_back(e);
+        }
+        index += wanted - 3;
+    } else {
+        c.rest = read(c);
+        channels_.push_back(c);
+    }
     resolved_[&curve] = index;
     return index;
 }
@@ -133,12 +142,27 @@ void PoseWriter::add(core::SceneObject& root, const AnimationClip& clip, float t
 }
 
 void PoseWriter::write() {
-    for (Channel& c : channels_) {
+    const auto value = [](const Channel& c) {
+        return c.driven ? c.sum + (1.0f - std::min(c.weight, 1.0f)) * c.rest : c.rest;
+    };
+    // Written when driven now, or driven last step and not now (back to rest, once).
+    const auto due = [](const Channel& c) { return c.driven || c.layer >= 0; };
+    for (std::size_t i = 0; i < channels_.size(); ++i) {
+        const Channel& c = channels_[i];
         if (!c.component) continue;
-        if (c.driven)
-            store(c, c.sum + (1.0f - std::min(c.weight, 1.0f)) * c.rest);
-        else if (c.layer >= 0)
-            store(c, c.rest); // driven last step, not in this one
+        if (c.axisOf == 3) {
+            const Channel& y = channels_[i + 1];
+            const Channel& z = channels_[i + 2];
+            if (due(c) || due(y) || due(z)) {
+                const glm::vec3 euler(value(c), value(y), value(z));
+                if (std::isfinite(euler.x) && std::isfinite(euler.y) && std::isfinite(euler.z))
+                    static_cast<core::Transform&>(*c.component.get()).setLocalEulerAngles(euler);
+            }
+        } else if (c.axisOf < 3 || c.axisOf > 5) {
+            if (due(c)) store(c, value(c));
+        }
+    }
+    for (Channel& c : channels_) {
         c.layer = c.driven ? c.layer : -1;
         c.driven = false;
     }

@@ -3,6 +3,7 @@
 #include "game/thirdperson/Aiming.hpp"
 #include "game/thirdperson/AimingController.hpp"
 #include "game/thirdperson/Combat.hpp"
+#include "game/thirdperson/ExitToMenu.hpp"
 #include "game/thirdperson/Jumping.hpp"
 #include "game/thirdperson/Movement.hpp"
 #include "game/thirdperson/Orbit.hpp"
@@ -18,6 +19,7 @@ void registerTypes(reflect::Registry& r) {
     r.add<AimingController>();
     r.add<Aiming>();
     r.add<Orbit>();
+    r.add<ExitToMenu>();
 }
 
 } // namespace hm::game::thirdperson

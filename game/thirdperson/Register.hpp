@@ -18,6 +18,8 @@
 //                     SpringArm    (after Orbit: list it after Orbit on the rig) puts the camera
 //                                  at the boom's length, pulled in by what the boom hits
 //
+// ExitToMenu, anywhere in the scene, takes the player back to the menu on Escape.
+//
 // Units: metres, seconds, degrees. Movement is in the character's own axes (+Z forward, +X
 // right); the character never turns except while Aiming is on.
 

@@ -216,6 +216,19 @@ TEST_F(PoseTest, AHigherLayerAddsItsChannelsAndTheBaseKeepsTheRest) {
     EXPECT_FLOAT_EQ(arm->transform().localPosition.y, 0.0f);
 }
 
+TEST_F(PoseTest, RotationsBeyondARightAngleKeepTheirOtherAxes) {
+    // Read back as Euler angles, 115 degrees of pitch comes out as 65 with yaw and roll at 180:
+    // axes written one by one from such a read would turn the limb somewhere else.
+    auto kneel = makeClip("Kneel", 1, WrapMode::Loop);
+    kneel->curves = {{"Arm", "Transform", "localEulerAngles.x", {{0, 115}, {1, 115}}},
+                     {"Arm", "Transform", "localEulerAngles.z", {{0, 5}, {1, 5}}}};
+    animator->controller->layers[0].states[1].clip = kneel;
+    animator->play("Rest");
+    frames(3);
+    const glm::quat want = core::Transform::fromEuler({115, 0, 5});
+    EXPECT_NEAR(std::abs(glm::dot(arm->transform().localRotation, want)), 1.0f, 1e-5f);
+}
+
 TEST_F(PoseTest, ACurveNamingNothingWarnsOnce) {
     auto c = makeClip("Bad", 1, WrapMode::Loop);
     c->curves = {{"Leg", "Transform", "localEulerAngles.x", {{0, 1}}},
