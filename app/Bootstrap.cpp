@@ -2,6 +2,7 @@
 
 #include "app/Autoplayer.hpp"
 #include "app/autoplay/FlatMenuAutoplay.hpp"
+#include "app/autoplay/ThirdPersonAutoplay.hpp"
 #include "app/autoplay/VrMenuAutoplay.hpp"
 #include "engine/ads/AdsClient.hpp"
 #include "engine/ads/NetworkScript.hpp"
@@ -234,6 +235,7 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         auto& autoplayer = world.service<Autoplayer>();
         autoplayer.addScenePlayer(std::make_unique<VrMenuAutoplay>());
         autoplayer.addScenePlayer(std::make_unique<FlatMenuAutoplay>());
+        autoplayer.addScenePlayer(std::make_unique<ThirdPersonAutoplay>());
     }
     connectScriptToXr(world);
     if (!options.inputScript.empty()) {
