@@ -114,8 +114,7 @@ double measure(const std::string& level, int zombies, Variant variant, int frame
         const float radius =
             12.0f + 26.0f * std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(zombies));
         const glm::vec3 at(std::sin(angle) * radius, 0.0f, std::cos(angle) * radius);
-        core::SceneObject& z = world.spawn(*walker, at, glm::quat(1, 0, 0, 0));
-        horde.push_back(&z);
+        horde.push_back(world.spawn(*walker, at, glm::quat(1, 0, 0, 0)));
     }
     for (core::SceneObject* z : horde) {
         if (variant == Variant::NoColliders)

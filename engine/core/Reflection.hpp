@@ -71,6 +71,9 @@ struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<core::
             *static_cast<std::shared_ptr<A>*>(f) = std::move(typed);
             return true;
         };
+        a.getAsset = [](const void* f) -> const core::Asset* {
+            return static_cast<const std::shared_ptr<A>*>(f)->get();
+        };
         return a;
     }
 };

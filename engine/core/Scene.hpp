@@ -51,6 +51,7 @@ private:
     friend class World;
     friend class SceneObject;
     std::unique_ptr<SceneObject> detachRoot(SceneObject& root);
+    void releaseTemplateCycles();
 
     std::string name_;
     std::string path_;

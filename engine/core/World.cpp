@@ -9,9 +9,18 @@
 
 namespace hm::core {
 
+namespace {
+std::size_t treeSize(const SceneObject& o) {
+    std::size_t n = 1;
+    for (const auto& c : o.children())
+        n += treeSize(*c);
+    return n;
+}
+} // namespace
+
 World::World() : World(Settings{}) {}
 
-World::World(Settings settings) : random_(settings.seed) {
+World::World(Settings settings) : settings_(settings), random_(settings.seed) {
     time_.fixedDeltaTime = settings.fixedDeltaTime;
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad");
     persistent_->world_ = this;
@@ -345,6 +354,8 @@ void World::openBuilt(std::unique_ptr<Scene> scene, LoadMode mode) {
     if (mode == LoadMode::Single) closeAllScenes();
     Scene& ref = *scene;
     ref.world_ = this;
+    for (const auto& r : ref.roots_)
+        objectEstimate_ += treeSize(*r);
     scenes_.push_back(std::move(scene));
     forEachService([&](Service& s) { s.sceneOpened(ref); });
     for (std::size_t i = 0; i < ref.roots_.size(); ++i)
@@ -460,29 +471,72 @@ void World::keepAlive(SceneObject& object) {
     persistent_->roots_.push_back(std::move(owned));
 }
 
-SceneObject& World::spawn(const SceneObject& original) {
+SceneObject* World::spawn(const SceneObject& original) {
     return spawn(original, original.transform().position(), original.transform().rotation());
 }
 
-SceneObject& World::spawn(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
+SceneObject* World::spawn(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
                           SceneObject* parent) {
-    assert(tmpl.root);
+    if (!tmpl.root) return nullptr;
     return spawn(*tmpl.root, position, rotation, parent);
 }
 
-SceneObject& World::spawn(const SceneObject& original, const glm::vec3& position, const glm::quat& rotation,
+SceneObject* World::spawn(const SceneObject& original, const glm::vec3& position, const glm::quat& rotation,
                           SceneObject* parent) {
+    if (!admitSpawn(original)) return nullptr;
     auto copy = std::make_unique<SceneObject>(original);
     remapReferences(*copy, original);
     if (parent) {
         copy->transform().localPosition = parent->transform().inverseTransformPoint(position);
         copy->transform().localRotation =
             glm::normalize(glm::inverse(parent->transform().rotation()) * rotation);
-        return parent->addChild(std::move(copy));
+        return &parent->addChild(std::move(copy));
     }
     copy->transform().localPosition = position;
     copy->transform().localRotation = rotation;
-    return activeScene()->addRoot(std::move(copy));
+    return &activeScene()->addRoot(std::move(copy));
+}
+
+bool World::admitSpawn(const SceneObject& original) {
+    const std::size_t size = treeSize(original);
+    if (spawnFrame_ != time_.frameCount) {
+        spawnFrame_ = time_.frameCount;
+        spawnedThisFrame_ = 0;
+    }
+    if (spawnedThisFrame_ + size > settings_.maxSpawnedObjectsPerFrame) {
+        if (!loggedSpawnBudget_)
+            log_.warning("spawn refused: " + std::to_string(spawnedThisFrame_) +
+                         " objects were spawned this frame, the World's budget per frame is " +
+                         std::to_string(settings_.maxSpawnedObjectsPerFrame) +
+                         " (further refusals are not logged)");
+        loggedSpawnBudget_ = true;
+        return false;
+    }
+    if (objectEstimate_ + size > settings_.maxObjects && countedAtFrame_ != time_.frameCount) {
+        objectEstimate_ = countObjects();
+        countedAtFrame_ = time_.frameCount;
+    }
+    if (objectEstimate_ + size > settings_.maxObjects) {
+        if (!loggedObjectBudget_)
+            log_.warning("spawn refused: the World holds " + std::to_string(objectEstimate_) +
+                         " objects, its budget is " + std::to_string(settings_.maxObjects) +
+                         " (further refusals are not logged)");
+        loggedObjectBudget_ = true;
+        return false;
+    }
+    spawnedThisFrame_ += size;
+    objectEstimate_ += size;
+    return true;
+}
+
+std::size_t World::countObjects() const {
+    std::size_t n = 0;
+    for (const auto& s : scenes_)
+        for (const auto& r : s->roots_)
+            n += treeSize(*r);
+    for (const auto& r : persistent_->roots_)
+        n += treeSize(*r);
+    return n;
 }
 
 namespace {

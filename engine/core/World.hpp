@@ -43,6 +43,14 @@ public:
     struct Settings {
         std::uint64_t seed = 1;
         float fixedDeltaTime = 0.02f;
+        /// Spawns are refused (logged once) while the World holds this many objects: content that
+        /// spawns without end (a template that spawns itself) must not exhaust the device. The
+        /// shipped levels hold under a thousand.
+        std::size_t maxObjects = 250'000;
+        /// Objects spawns may make in one frame (a spawned tree counts all its objects); past it
+        /// the frame's further spawns are refused (logged once). The busiest shipped frame makes
+        /// a handful; a benchmark's setup frame of 1,000 zombies makes 17,000.
+        std::size_t maxSpawnedObjectsPerFrame = 50'000;
     };
     World();
     explicit World(Settings settings);
@@ -109,12 +117,15 @@ public:
     void destroy(Component& component);
     /// A live copy of `original` (an object or a template root) at a world pose, under
     /// `parent` or at the root of the active scene. References inside the copied tree point at
-    /// the copies.
-    SceneObject& spawn(const SceneObject& original, const glm::vec3& position, const glm::quat& rotation,
+    /// the copies. Null when the World's object budget refuses it (see Settings), or when the
+    /// template is empty (its bundle was unloaded).
+    SceneObject* spawn(const SceneObject& original, const glm::vec3& position, const glm::quat& rotation,
                        SceneObject* parent = nullptr);
-    SceneObject& spawn(const SceneObject& original);
-    SceneObject& spawn(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
+    SceneObject* spawn(const SceneObject& original);
+    SceneObject* spawn(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
                        SceneObject* parent = nullptr);
+    /// Objects in the open scenes and the persistent scene, counted now (it walks them all).
+    std::size_t countObjects() const;
 
     // ---- lookups (active objects only, all open scenes and the persistent scene) -----------
     /// The first active object with this name, or with this path ("HQ/Menu").
@@ -168,7 +179,9 @@ private:
     // component destroy, scene close): see the definition.
     void tearDown(std::span<Behaviour* const> behaviours);
     void remapReferences(SceneObject& copyRoot, const SceneObject& originalRoot);
+    bool admitSpawn(const SceneObject& original);
 
+    Settings settings_;
     Time time_;
     Random random_;
     Log log_;
@@ -217,6 +230,16 @@ private:
     std::vector<PendingLoad> asyncLoads_;
     std::vector<std::string> unloadQueue_;
     double physicsAccumulator_ = 0.0;
+
+    // The object budget. The count is exact when taken and grows by every spawn and opened
+    // scene since (destroys are not subtracted); it is taken again, at most once a frame, when
+    // it would pass the budget.
+    std::size_t objectEstimate_ = 0;
+    std::uint64_t countedAtFrame_ = ~std::uint64_t{0};
+    std::uint64_t spawnFrame_ = 0;
+    std::size_t spawnedThisFrame_ = 0;
+    bool loggedObjectBudget_ = false;
+    bool loggedSpawnBudget_ = false;
 };
 
 } // namespace hm::core

@@ -16,6 +16,7 @@
 // The description is built once and never changes, so it is safe to share between worlds.
 
 #include <cassert>
+#include <charconv>
 #include <functional>
 #include <glm/glm.hpp>
 #include <limits>
@@ -62,6 +63,7 @@ struct FieldAccess {
     std::function<bool(void* field, core::Component*)> setComponent;
     // Kind::Asset: set returns false when the asset is not of the field's type.
     std::function<bool(void* field, std::shared_ptr<core::Asset>)> setAsset;
+    std::function<const core::Asset*(const void* field)> getAsset;
     // Kind::List
     std::shared_ptr<const FieldAccess> element;
     std::function<std::size_t(const void* field)> size;
@@ -154,7 +156,13 @@ inline std::string formatNumber(double v) {
 
 inline std::string FieldInfo::describeRange() const {
     if (!range) return {};
-    const auto num = formatNumber;
+    // Limits are written in code: the shortest text that reads back as the same number shows
+    // them as written (0.001 stays "0.001", and a limit of 1e-7 is not shown as 0).
+    auto num = [](double v) {
+        char buf[32];
+        const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        return std::string(buf, end);
+    };
     const std::string upper = range->max >= kNoLimit ? "inf)" : num(range->max) + "]";
     return (range->excludesMin ? "(" : "[") + num(range->min) + ", " + upper +
            (unit.empty() ? "" : " " + unit);

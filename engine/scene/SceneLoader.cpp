@@ -3,8 +3,12 @@
 #include "engine/core/Reflection.hpp"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -72,6 +76,50 @@ std::string kindName(Kind k) {
     return "a value";
 }
 
+// nlohmann's message without its "[json.exception.parse_error.101] " tag.
+std::string parseFailure(const std::string& label, const json::exception& e) {
+    std::string what = e.what();
+    if (what.rfind("[json.exception.", 0) == 0)
+        if (const auto end = what.find("] "); end != std::string::npos) what.erase(0, end + 2);
+    return label + ": not valid JSON: " + what;
+}
+
+// json's own == recurses once per level of nesting, and two hostile declarations can nest a
+// million levels deep: this compares with a stack of its own. Numbers compare as json's do.
+bool sameJson(const json& a, const json& b) {
+    std::vector<std::pair<const json*, const json*>> pending{{&a, &b}};
+    while (!pending.empty()) {
+        const auto [x, y] = pending.back();
+        pending.pop_back();
+        if (x->is_structured() || y->is_structured()) {
+            if (x->type() != y->type() || x->size() != y->size()) return false;
+            if (x->is_array()) {
+                for (std::size_t i = 0; i < x->size(); ++i)
+                    pending.emplace_back(&(*x)[i], &(*y)[i]);
+            } else {
+                for (auto it = x->begin(), jt = y->begin(); it != x->end(); ++it, ++jt) {
+                    if (it.key() != jt.key()) return false;
+                    pending.emplace_back(&it.value(), &jt.value());
+                }
+            }
+        } else if (*x != *y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The file's integer, when it is one within a 64-bit integer.
+std::optional<std::int64_t> wholeNumber(const json& v) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return static_cast<std::int64_t>(u);
+    }
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    return std::nullopt;
+}
+
 // Thrown inside the builder only; buildScene turns it into a Result.
 struct BuildError {
     std::string file;
@@ -126,8 +174,8 @@ struct File {
 
 class Builder {
 public:
-    Builder(core::World& world, std::string label, const PrefabReader& prefabs)
-        : world_(world), label_(std::move(label)), reader_(prefabs) {}
+    Builder(core::World& world, std::string label, const PrefabReader& prefabs, std::size_t sceneBytes)
+        : world_(world), label_(std::move(label)), reader_(prefabs), bytes_(sceneBytes) {}
 
     std::unique_ptr<core::Scene> build(const json& doc, std::string defaultName) {
         File sceneFile;
@@ -210,6 +258,12 @@ private:
         throw BuildError{file_ ? file_->label : label_, std::move(path), std::move(reason), viaText()};
     }
 
+    void countValue(const std::string& path) {
+        if (++values_ > kMaxSceneValues)
+            fail(path, "more than " + std::to_string(kMaxSceneValues) +
+                           " values set (an instance counts every value it copies)");
+    }
+
     std::string viaText() const {
         std::string out;
         for (auto it = via_.rbegin(); it != via_.rend(); ++it)
@@ -229,7 +283,7 @@ private:
     bool alreadyDeclared(const std::string& key, const json& declaration, const std::string& path) {
         auto it = declared_.find(key);
         if (it == declared_.end()) return false;
-        if (*it->second.declaration != declaration)
+        if (!sameJson(*it->second.declaration, declaration))
             fail(path, "'" + key + "' is declared differently in " + it->second.file);
         return true;
     }
@@ -280,7 +334,13 @@ private:
     std::unique_ptr<core::SceneObject> buildObject(const json& j, const std::string& path, int depth,
                                                    bool templateRoot = false) {
         if (!j.is_object()) fail(path, "expected an object");
+        if (depth > kMaxSceneDepth)
+            fail(path, "objects nest more than " + std::to_string(kMaxSceneDepth) +
+                           " deep (each level of children and each instance counts one)");
         if (j.contains("instance")) return buildInstance(j, path, depth, templateRoot);
+        if (++objects_ > kMaxSceneObjects)
+            fail(path, "more than " + std::to_string(kMaxSceneObjects) +
+                           " objects (an instance counts every object it copies)");
         for (const auto& [key, _] : j.items())
             if (!objectKeys().count(key)) fail(path + "/" + key, "unknown key '" + key + "'");
 
@@ -370,6 +430,10 @@ private:
             fail(path, "'prefab:" + name + "' cannot be read: " + label_ + " comes with no prefab files");
         auto text = reader_(name);
         if (!text) fail(path, text.error());
+        bytes_ += text->json.size();
+        if (bytes_ > kMaxSceneBytes)
+            fail(path, "with " + text->label + " the scene's files come to " + std::to_string(bytes_) +
+                           " bytes; a scene and its prefabs may hold " + std::to_string(kMaxSceneBytes));
         return std::move(text).value();
     }
 
@@ -381,7 +445,7 @@ private:
         try {
             *file->owned = json::parse(text.json);
         } catch (const json::exception& e) {
-            throw BuildError{text.label, "", std::string("not valid JSON: ") + e.what(), viaText()};
+            throw BuildError{text.label, "", parseFailure("", e).substr(2), viaText()};
         }
         file->root = file->owned.get();
         file->scope = newScope(root_);
@@ -448,9 +512,9 @@ private:
             else
                 obj.setTag(v.get<std::string>());
         } else if (key == "layer") {
-            if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31)
-                fail(path, "expected an integer layer 0..31");
-            obj.setLayer(v.get<int>());
+            const auto layer = wholeNumber(v);
+            if (!layer || *layer < 0 || *layer > 31) fail(path, "expected an integer layer 0..31");
+            obj.setLayer(static_cast<int>(*layer));
         } else if (key == "position") {
             t.localPosition = vec<3>(v, path);
         } else if (key == "rotation") {
@@ -473,6 +537,9 @@ private:
         const reflect::TypeInfo* type = world_.types().find(typeName);
         if (!type || !type->createComponent)
             fail(path + "/type", "unknown component type '" + typeName + "'");
+        if (++components_ > kMaxSceneComponents)
+            fail(path, "more than " + std::to_string(kMaxSceneComponents) +
+                           " components (an instance counts every component it copies)");
         core::Component& c = obj.addComponent(type->createComponent());
         if (j.contains("enabled")) setEnabled(c, j.at("enabled"), path + "/enabled");
         if (j.contains("fields")) {
@@ -540,6 +607,7 @@ private:
 
     void applyOverride(core::SceneObject& root, const std::vector<std::string>& segments, const json& value,
                        const std::string& path, int depth, const std::string& what) {
+        countValue(path);
         core::SceneObject* obj = &root;
         for (std::size_t i = 0; i < segments.size(); ++i) {
             const std::string& s = segments[i];
@@ -649,6 +717,7 @@ private:
                   const std::string& fieldPath, bool allowRefs) {
         const reflect::FieldInfo* f = type.findField(name);
         if (!f) fail(fieldPath, "'" + type.name + "' has no field '" + name + "'");
+        countValue(fieldPath);
         const FieldKey key{object, f};
         if (auto it = deferredByField_.find(key); it != deferredByField_.end())
             for (std::size_t i : it->second)
@@ -725,11 +794,11 @@ private:
             break;
         case Kind::Int:
             if (!v.is_number_integer()) wrong();
-            *static_cast<int*>(field) = v.get<int>();
+            *static_cast<int*>(field) = integer(v, path);
             break;
         case Kind::Float:
             if (!v.is_number()) wrong();
-            *static_cast<float*>(field) = v.get<float>();
+            *static_cast<float*>(field) = number(v, path);
             break;
         case Kind::String:
             if (!v.is_string()) wrong();
@@ -748,9 +817,9 @@ private:
             if (v.is_boolean())
                 *static_cast<reflect::Value*>(field) = v.get<bool>();
             else if (v.is_number_integer())
-                *static_cast<reflect::Value*>(field) = v.get<int>();
+                *static_cast<reflect::Value*>(field) = integer(v, path);
             else if (v.is_number())
-                *static_cast<reflect::Value*>(field) = v.get<float>();
+                *static_cast<reflect::Value*>(field) = number(v, path);
             else if (v.is_string())
                 *static_cast<reflect::Value*>(field) = v.get<std::string>();
             else if (v.is_null())
@@ -776,6 +845,9 @@ private:
         }
         case Kind::List: {
             if (!v.is_array()) wrong();
+            // Counted before resizing: the list's size is the file's to choose.
+            for (std::size_t i = 0; i < v.size(); ++i)
+                countValue(path);
             a.resize(field, v.size());
             for (std::size_t i = 0; i < v.size(); ++i)
                 setValue(*a.element, a.at(field, i), v[i], path + "/" + std::to_string(i), allowRefs);
@@ -887,9 +959,28 @@ private:
         for (int i = 0; i < N; ++i) {
             if (!v[static_cast<std::size_t>(i)].is_number())
                 fail(path + "/" + std::to_string(i), "expected a number");
-            out[i] = v[static_cast<std::size_t>(i)].get<float>();
+            out[i] = number(v[static_cast<std::size_t>(i)], path + "/" + std::to_string(i));
         }
         return out;
+    }
+
+    // The file's integer as the int a field keeps: one that does not fit is refused, never
+    // wrapped (4294967297 would become 1).
+    int integer(const json& v, const std::string& path) const {
+        const auto i = wholeNumber(v);
+        if (!i || *i < INT_MIN || *i > INT_MAX)
+            fail(path, v.dump() + " does not fit an integer field (" + std::to_string(INT_MIN) + " to " +
+                           std::to_string(INT_MAX) + ")");
+        return static_cast<int>(*i);
+    }
+
+    // The file's number as the float a field keeps: one beyond a float's range is refused, never
+    // made infinite.
+    float number(const json& v, const std::string& path) const {
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+            fail(path, v.dump() + " is beyond the range of a number field (about -3.4e38 to 3.4e38)");
+        return static_cast<float>(d);
     }
 
     static std::string stem(const std::string& label) {
@@ -937,19 +1028,26 @@ private:
     std::vector<Deferred> deferred_;
     std::map<FieldKey, std::vector<std::size_t>> deferredByField_;
     FieldKey key_{nullptr, nullptr};
+    std::size_t bytes_ = 0; // of the scene and the prefab files read so far
+    std::size_t objects_ = 0;
+    std::size_t components_ = 0;
+    std::size_t values_ = 0;
 };
 
 core::Result<std::unique_ptr<core::Scene>> buildNamed(core::World& world, std::string_view text,
                                                       std::string_view label, std::string name,
                                                       const PrefabReader& prefabs) {
+    if (text.size() > kMaxSceneBytes)
+        return core::fail(std::string(label) + ": /: the file is " + std::to_string(text.size()) +
+                          " bytes; a scene may hold " + std::to_string(kMaxSceneBytes));
     json doc;
     try {
         doc = json::parse(text);
     } catch (const json::exception& e) {
-        return core::fail(std::string(label) + ": not valid JSON: " + e.what());
+        return core::fail(parseFailure(std::string(label), e));
     }
     try {
-        Builder builder(world, std::string(label), prefabs);
+        Builder builder(world, std::string(label), prefabs, text.size());
         return builder.build(doc, std::move(name));
     } catch (const BuildError& e) {
         return core::fail(e.message());
@@ -981,7 +1079,7 @@ core::Result<std::vector<std::string>> instancedPrefabs(std::string_view text, s
     try {
         doc = json::parse(text);
     } catch (const json::exception& e) {
-        return core::fail(std::string(label) + ": not valid JSON: " + e.what());
+        return core::fail(parseFailure(std::string(label), e));
     }
     std::set<std::string> names;
     // A walk over every value, with a stack of our own: files may nest deeply.
@@ -1009,6 +1107,21 @@ core::Result<std::vector<std::string>> instancedPrefabs(std::string_view text, s
     return std::vector<std::string>(names.begin(), names.end());
 }
 
+namespace {
+// A scene or prefab file from a folder: regular files only (opening a FIFO would block for
+// good) and no larger than a build may read.
+core::Result<std::string> readSceneFile(const std::filesystem::path& path, const std::string& label) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return core::fail(label + ": not a regular file");
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return core::fail("cannot read '" + path.string() + "'");
+    if (size > kMaxSceneBytes)
+        return core::fail(label + ": /: the file is " + std::to_string(size) + " bytes; a scene may hold " +
+                          std::to_string(kMaxSceneBytes));
+    return readTextFile(path);
+}
+} // namespace
+
 PrefabReader prefabsInFolder(std::filesystem::path scenesDir) {
     return [dir = std::move(scenesDir)](const std::string& name) -> core::Result<SceneText> {
         const std::string relative = "prefabs/" + name + ".prefab.json";
@@ -1016,8 +1129,8 @@ PrefabReader prefabsInFolder(std::filesystem::path scenesDir) {
             return core::fail("'" + name + "' is not a plain prefab name");
         const auto path = dir / "prefabs" / (name + ".prefab.json");
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) return core::fail("no prefab file " + relative);
-        auto text = readTextFile(path);
+        if (!std::filesystem::exists(path, ec)) return core::fail("no prefab file " + relative);
+        auto text = readSceneFile(path, relative);
         if (!text) return core::fail(text.error());
         return SceneText{std::move(text).value(), relative};
     };
@@ -1055,8 +1168,9 @@ bool JsonSceneFactory::isPlainName(std::string_view name) {
 bool JsonSceneFactory::has(const std::string& name) const {
     if (documents_.count(name)) return true;
     if (!isPlainName(name)) return false;
+    std::error_code ec;
     for (const auto& d : dirs_)
-        if (std::filesystem::exists(d / (name + ".scene.json"))) return true;
+        if (std::filesystem::exists(d / (name + ".scene.json"), ec)) return true;
     return false;
 }
 
@@ -1067,8 +1181,9 @@ core::Result<std::unique_ptr<core::Scene>> JsonSceneFactory::build(core::World& 
     if (!isPlainName(name)) return core::fail("'" + name + "' is not a valid scene name");
     for (const auto& d : dirs_) {
         const auto path = d / (name + ".scene.json");
-        if (!std::filesystem::exists(path)) continue;
-        auto text = readTextFile(path);
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) continue;
+        auto text = readSceneFile(path, path.filename().string());
         if (!text) return core::fail(text.error());
         auto built = buildNamed(world, *text, path.filename().string(), name, prefabsInFolder(d));
         if (built) built.value()->setPath(path.string());

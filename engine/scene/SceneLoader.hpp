@@ -2,8 +2,10 @@
 // scene: scene files (JSON) to live objects. A scene file declares assets, templates and an
 // object tree whose components are set field by field through their reflected descriptions.
 // Loading validates everything before anything is opened: an unknown type or field, a wrong
-// value type, a dangling reference or a duplicate id fails with "<file>: <JSON path>: <reason>",
-// and the half-built scene is thrown away without a single hook having run.
+// value type, a number the field cannot hold (an int given 4294967297, a float given 1e300), a
+// dangling reference or a duplicate id fails with "<file>: <JSON path>: <reason>", and the
+// half-built scene is thrown away without a single hook having run. Text that is not JSON
+// (1e400 included) fails with "<file>: not valid JSON: <reason>"; no exception leaves the loader.
 //
 // ---- The file ---------------------------------------------------------------------------
 //
@@ -76,6 +78,23 @@
 #include <vector>
 
 namespace hm::scene {
+
+// ---- Limits -------------------------------------------------------------------------------
+// Levels arrive from a content server, so a file must not be able to exhaust the device or
+// its stack. Past a limit, loading fails with the usual error. The largest shipped level is far
+// inside every one of them (Level1: 60 KB with its prefabs, under 10 levels deep, 443 objects with its
+// templates, 505 components, 2,297 values).
+
+/// Bytes of JSON one build reads: the scene and every prefab file it instances, together.
+inline constexpr std::size_t kMaxSceneBytes = 8u << 20;
+/// How deep objects nest: each level of "children" counts one, and so does each instance
+/// (a template or prefab instanced inside another).
+inline constexpr int kMaxSceneDepth = 128;
+/// Objects and components one build makes, counting every copy an instance makes.
+inline constexpr std::size_t kMaxSceneObjects = 50'000;
+inline constexpr std::size_t kMaxSceneComponents = 100'000;
+/// Values one build sets (fields, list items, overrides), counting every copy an instance makes.
+inline constexpr std::size_t kMaxSceneValues = 1'000'000;
 
 /// The text of one scene or prefab file and the name it goes by in error messages.
 struct SceneText {

@@ -40,8 +40,9 @@ void BottleSpawner::onUpdate() {
 void BottleSpawner::throwBottle() {
     timeSpawn = 0.0f;
     if (!BottlePref || !BottlePref->root) return;
-    core::SceneObject& bottle = world().spawn(*BottlePref, transform().position(), transform().rotation());
-    if (auto* body = bottle.getComponent<physics::Rigidbody>())
+    core::SceneObject* bottle = world().spawn(*BottlePref, transform().position(), transform().rotation());
+    if (!bottle) return;
+    if (auto* body = bottle->getComponent<physics::Rigidbody>())
         body->addForce(transform().forward() * speed, physics::ForceMode::Force);
     ++thrown_;
 }

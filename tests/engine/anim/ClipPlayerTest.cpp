@@ -278,7 +278,7 @@ TEST_F(ClipPlayerTest, SpawnedCopyHasTheClipsButNotThePlayback) {
     auto& p = player({makeClip("Walk", 1, WrapMode::Loop)});
     p.play("Walk");
     frames(3);
-    auto& copy = world.spawn(*obj);
+    auto& copy = *world.spawn(*obj);
     auto* cp = copy.getComponent<ClipPlayer>();
     ASSERT_NE(cp, nullptr);
     EXPECT_NE(cp->find("Walk"), nullptr);

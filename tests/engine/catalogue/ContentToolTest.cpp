@@ -126,5 +126,60 @@ TEST(ContentTool, PacksTheLevelsPrefabsIntoItsBundle) {
     EXPECT_FALSE(fs::exists(dir / "out2/catalogue.json"));
 }
 
+// A level whose bundle passes its hash check can still hold a scene no parser accepts (a number
+// beyond a double, in the level or in a prefab beside it): the load fails with the scene's
+// error and the World runs on.
+TEST(ContentTool, ABadSceneInsideAVerifiedBundleFailsItsLoadOnly) {
+    TempDir dir;
+    const std::vector<std::pair<std::string, std::string>> levels = {
+        {"Overflow", R"({"objects": [{"position": [1e400, 0, 0]}]})"},
+        {"BadPrefab", R"({"objects": [{"instance": "prefab:Crate"}]})"},
+    };
+    CatalogueData cat;
+    for (const auto& [name, json] : levels) {
+        web::BundleContents c;
+        c.name = name;
+        c.scenes = {{"scenes/" + name + ".scene.json", json}};
+        c.files = {{"scenes/prefabs/Crate.prefab.json", R"({"object": {"scale": [1, 1e999, 1]}})"}};
+        auto bytes = web::writeBundle(c).value();
+        BundleInfo b;
+        b.name = name;
+        b.file = name + ".bundle";
+        b.size = static_cast<std::int64_t>(bytes.size());
+        b.sha256 = web::sha256Hex(std::span<const std::uint8_t>(bytes));
+        b.location = std::string(kLoadPathPlaceholder) + "/" + b.file;
+        writeAll(dir / "out" / b.file, std::string(bytes.begin(), bytes.end()));
+        cat.bundles.push_back(b);
+        cat.entries.push_back({name, name, "scenes/" + name + ".scene.json", {"Scenes"}, name, {}});
+    }
+    writeAll(dir / "out/catalogue.json", cat.toJson());
+
+    core::World world;
+    registerTypes(world.types());
+    world.setSceneFactory(std::make_unique<scene::JsonSceneFactory>());
+    auto& c = world.service<Catalogue>();
+    c.setCacheFolder(dir / "cache");
+    c.setLoadPath("file://" + (dir / "out").string());
+    auto overflow = c.loadScene("Overflow");
+    ASSERT_TRUE(pumpUntil(world, [&] { return overflow.isDone(); }));
+    EXPECT_EQ(overflow.status(), core::OperationStatus::Failed);
+    EXPECT_NE(
+        overflow.error().find("Overflow.bundle:scenes/Overflow.scene.json: not valid JSON: number overflow "
+                              "parsing '1e400'"),
+        std::string::npos)
+        << overflow.error();
+    auto badPrefab = c.loadScene("BadPrefab");
+    ASSERT_TRUE(pumpUntil(world, [&] { return badPrefab.isDone(); }));
+    EXPECT_EQ(badPrefab.status(), core::OperationStatus::Failed);
+    EXPECT_NE(
+        badPrefab.error().find("BadPrefab.bundle:scenes/prefabs/Crate.prefab.json: /: not valid JSON: number "
+                               "overflow parsing '1e999' (in the instance at "
+                               "BadPrefab.bundle:scenes/BadPrefab.scene.json: /objects/0)"),
+        std::string::npos)
+        << badPrefab.error();
+    world.run(3, 1.0f / 60.0f);
+    EXPECT_TRUE(world.openScenes().empty());
+}
+
 } // namespace
 } // namespace hm::catalogue

@@ -86,7 +86,7 @@ TEST(World, SpawnRemapsInternalReferences) {
     link.spy = &spy;
     link.list = {core::Ref<core::SceneObject>(head), core::Ref<core::SceneObject>(outside)};
 
-    auto& copy = world.spawn(root, {5, 0, 0}, glm::quat(1, 0, 0, 0));
+    auto& copy = *world.spawn(root, {5, 0, 0}, glm::quat(1, 0, 0, 0));
     auto* copyLink = copy.getComponent<Linker>();
     ASSERT_NE(copyLink, nullptr);
     core::SceneObject* copyHead = copy.findChild("Head");

@@ -374,7 +374,7 @@ TEST(NavAgent, SpawnedCopyTakesItsOwnSlot) {
     original.setSpeed(2.0f);
     original.setStoppingDistance(0.5f);
     a.run(1);
-    core::SceneObject& copy = a.world.spawn(original.object(), {5, 0, 0}, glm::quat(1, 0, 0, 0));
+    core::SceneObject& copy = *a.world.spawn(original.object(), {5, 0, 0}, glm::quat(1, 0, 0, 0));
     auto* twin = copy.getComponent<nav::NavAgent>();
     ASSERT_NE(twin, nullptr);
     EXPECT_EQ(twin->speed(), 2.0f);

@@ -268,7 +268,7 @@ TEST_F(ContactTest, ForcesOnABodySpawnedThisFrameApplyAtItsFirstStep) {
     body(prefab, 0.5f, false);
     prefab.setActive(false);
 
-    core::SceneObject& thrown = world.spawn(prefab, {0, 10, 0}, glm::quat(1, 0, 0, 0));
+    core::SceneObject& thrown = *world.spawn(prefab, {0, 10, 0}, glm::quat(1, 0, 0, 0));
     thrown.setActive(true);
     physics::Rigidbody& rb = *thrown.getComponent<physics::Rigidbody>();
     rb.addForce({0, 0, 100});
@@ -276,7 +276,7 @@ TEST_F(ContactTest, ForcesOnABodySpawnedThisFrameApplyAtItsFirstStep) {
     EXPECT_NEAR(rb.velocity().z, 100.0f / 0.5f * kDt, 1e-4f);
     EXPECT_NEAR(thrown.transform().position().y, 10.0f, 1e-4f) << "starts where it was spawned";
 
-    core::SceneObject& launched = world.spawn(prefab, {0, 20, 0}, glm::quat(1, 0, 0, 0));
+    core::SceneObject& launched = *world.spawn(prefab, {0, 20, 0}, glm::quat(1, 0, 0, 0));
     launched.setActive(true);
     launched.getComponent<physics::Rigidbody>()->addForce({0, 0, 2}, physics::ForceMode::Impulse);
     EXPECT_NEAR(launched.getComponent<physics::Rigidbody>()->velocity().z, 4.0f, 1e-5f);

@@ -81,7 +81,7 @@ TEST_F(SceneFileTest, WrongFieldTypesAreRejectedByName) {
 TEST_F(SceneFileTest, SpawnedCopiesAreIndependentBodies) {
     ASSERT_TRUE(scene::openSceneFromString(world, kScene, "Yard.scene.json").ok());
     core::SceneObject& original = *world.find("Crate");
-    core::SceneObject& copy = world.spawn(original, {5, 5, 5}, glm::quat(1, 0, 0, 0));
+    core::SceneObject& copy = *world.spawn(original, {5, 5, 5}, glm::quat(1, 0, 0, 0));
     physics::Rigidbody& copyRb = *copy.getComponent<physics::Rigidbody>();
     EXPECT_NE(&copyRb, original.getComponent<physics::Rigidbody>());
     EXPECT_EQ(copyRb.mass, 3.0f);

@@ -49,7 +49,7 @@ TEST(MeshRenderer, ReadingMaterialGivesThisRendererItsOwnCopyOnce) {
     EXPECT_FALSE(b.ownsMaterial(0));
 
     // A spawned copy shares the asset it was given, never the original's own copy.
-    auto copy = world.spawn(a.object()).getComponent<render::MeshRenderer>()->material();
+    auto copy = world.spawn(a.object())->getComponent<render::MeshRenderer>()->material();
     EXPECT_NE(copy, own);
     EXPECT_EQ(copy->color, own->color) << "made from what the slot held";
 

@@ -204,7 +204,7 @@ TEST(ComponentLimits, ASpawnedCopyTakesTheSettingsAndStartsItsOwnRuntimeState) {
     original.getComponent<nav::NavAgent>()->setDestination({10, 0, 0});
     world.step(1 / 60.0f);
 
-    core::SceneObject& copy = world.spawn(original, {5, 0, 0}, glm::quat(1, 0, 0, 0));
+    core::SceneObject& copy = *world.spawn(original, {5, 0, 0}, glm::quat(1, 0, 0, 0));
     auto* cc = copy.getComponent<physics::CharacterController>();
     EXPECT_EQ(cc->radius, 0.4f);
     EXPECT_EQ(cc->stepOffset, 0.5f);

@@ -75,7 +75,7 @@ TEST(SceneLoader, BuildsEveryFieldKindAndForwardReference) {
     EXPECT_EQ(std::get<std::string>(e->onClick[0].arg), "STORE");
 
     ASSERT_TRUE(e->spawnable && e->spawnable->root);
-    auto& burst = world.spawn(*e->spawnable, {0, 5, 0}, glm::quat(1, 0, 0, 0));
+    auto& burst = *world.spawn(*e->spawnable, {0, 5, 0}, glm::quat(1, 0, 0, 0));
     EXPECT_TRUE(burst.getComponent<Spy>()->isActiveAndEnabled());
     EXPECT_EQ(burst.findChild("Spark")->name(), "Spark");
     EXPECT_FALSE(e->spawnable->root->isLive()) << "a template stays inert";

@@ -92,7 +92,7 @@ TEST(AssetBundle, KeepsScenesInOrderAndServesObjects) {
     EXPECT_TRUE(bundle->scenePaths().empty());
     ASSERT_TRUE(tmpl->root);
     world.openScene(std::make_unique<core::Scene>("Main"));
-    core::SceneObject& copy = world.spawn(*tmpl, {1, 2, 3}, glm::quat(1, 0, 0, 0));
+    core::SceneObject& copy = *world.spawn(*tmpl, {1, 2, 3}, glm::quat(1, 0, 0, 0));
     EXPECT_EQ(copy.name(), "BundledObject");
 }
 
@@ -104,7 +104,7 @@ TEST(AssetBundle, UnloadWithObjectsEmptiesTheTemplatesButNotTheSpawnedCopies) {
     core::World world;
     world.openScene(std::make_unique<core::Scene>("Main"));
     auto tmpl = bundle->loadObject(world, "BundledObject").value();
-    core::SceneObject& copy = world.spawn(*tmpl, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+    core::SceneObject& copy = *world.spawn(*tmpl, {0, 0, 0}, glm::quat(1, 0, 0, 0));
     core::Ref<core::SceneObject> ref(copy);
     bundle->unload(true);
     EXPECT_FALSE(tmpl->root);

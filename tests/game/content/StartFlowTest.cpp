@@ -446,42 +446,38 @@ void flipByte(const fs::path& file) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, StartFlowFault,
-    ::testing::Values(FaultCase{"ServerKilledMidDownload",
-                                [](StartFlow& f, GameOptions&) {
-                                    auto& self = static_cast<StartFlowFault&>(f);
-                                    self.breakServer(self.port);
-                                },
-                                true,
-                                [](StartFlow& f) {
-                                    auto& self = static_cast<StartFlowFault&>(f);
-                                    self.serveAgain(self.port);
-                                },
-                                "Dependiences download failed: ", "Download failed: ", "level1.bundle"},
-                      FaultCase{"BundleMissing404",
-                                [](StartFlow& f, GameOptions&) {
-                                    fs::remove(f.served().out() / "level1.bundle");
-                                },
-                                false, [](StartFlow& f) { f.served().build(); },
-                                "Dependiences download failed: ", "Download failed: ", "404"},
-                      FaultCase{"UnreachableHost",
-                                [](StartFlow& f, GameOptions& o) {
-                                    auto& self = static_cast<StartFlowFault&>(f);
-                                    self.breakServer(self.port);
-                                    o.content =
-                                        "http://127.0.0.1:" + std::to_string(self.port) + kContentPath;
-                                },
-                                false,
-                                [](StartFlow& f) {
-                                    auto& self = static_cast<StartFlowFault&>(f);
-                                    self.serveAgain(self.port);
-                                },
-                                "Content size check failed: ", "Content could not be checked: ", "catalogue"},
-                      FaultCase{"HashMismatch",
-                                [](StartFlow& f, GameOptions&) {
-                                    flipByte(f.served().out() / "level1.bundle");
-                                },
-                                false, [](StartFlow& f) { f.served().build(); },
-                                "Dependiences download failed: ", "Download failed: ", "SHA-256 mismatch"}),
+    ::testing::Values(
+        FaultCase{"ServerKilledMidDownload",
+                  [](StartFlow& f, GameOptions&) {
+                      auto& self = static_cast<StartFlowFault&>(f);
+                      self.breakServer(self.port);
+                  },
+                  true,
+                  [](StartFlow& f) {
+                      auto& self = static_cast<StartFlowFault&>(f);
+                      self.serveAgain(self.port);
+                  },
+                  "Dependiences download failed: ", "Download failed: ", "level1.bundle"},
+        FaultCase{"BundleMissing404",
+                  [](StartFlow& f, GameOptions&) { fs::remove(f.served().out() / "level1.bundle"); }, false,
+                  [](StartFlow& f) { f.served().build(); },
+                  "Dependiences download failed: ", "Download failed: ", "404"},
+        FaultCase{"UnreachableHost",
+                  [](StartFlow& f, GameOptions& o) {
+                      auto& self = static_cast<StartFlowFault&>(f);
+                      self.breakServer(self.port);
+                      o.content = "http://127.0.0.1:" + std::to_string(self.port) + kContentPath;
+                  },
+                  false,
+                  [](StartFlow& f) {
+                      auto& self = static_cast<StartFlowFault&>(f);
+                      self.serveAgain(self.port);
+                  },
+                  "Content size check failed: ", "Content could not be checked: ", "catalogue"},
+        FaultCase{"HashMismatch",
+                  [](StartFlow& f, GameOptions&) { flipByte(f.served().out() / "level1.bundle"); }, false,
+                  [](StartFlow& f) { f.served().build(); },
+                  "Dependiences download failed: ", "Download failed: ", "SHA-256 mismatch"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 } // namespace

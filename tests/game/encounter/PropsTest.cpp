@@ -115,7 +115,7 @@ TEST(BottleSpawners, BottleShattersOnExplosionsTag) {
     wall.addComponent<physics::BoxCollider>().size = {4, 4, 0.5f};
     wall.transform().setPosition({20, 3, 42});
     core::SceneObject& bottle =
-        a.world.spawn(*templateOf(a, "ThrownBottle"), {20, 3, 40}, glm::quat(1, 0, 0, 0));
+        *a.world.spawn(*templateOf(a, "ThrownBottle"), {20, 3, 40}, glm::quat(1, 0, 0, 0));
     bottle.getComponent<physics::Rigidbody>()->useGravity = false;
     bottle.getComponent<physics::Rigidbody>()->setVelocity({0, 0, 10});
     const core::Ref<core::SceneObject> ref(bottle);

@@ -276,7 +276,7 @@ TEST(ZombieCopy, SpawnedZombieUsesItsOwnSourceAndClips) {
     Arena a;
     a.logic().walkingVoice = false;
     a.step(Arena::frames(1)); // the original finds its components
-    core::SceneObject& copy = a.world.spawn(
+    core::SceneObject& copy = *a.world.spawn(
         a.obj("Zombie"), a.obj("Zombie").transform().position() + glm::vec3(2, 0, 0), glm::quat(1, 0, 0, 0));
     copy.setName("Copy");
     a.logic().RandomMoves = false; // the original falls silent
