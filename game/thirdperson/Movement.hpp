@@ -32,9 +32,6 @@ public:
     /// Metres per second at full stick.
     float MaxSpeed = 10.0f;
 
-    /// The velocity being applied, metres per second, world space.
-    glm::vec3 velocity() const { return moveDirection; }
-
     void onStart() override;
     void onUpdate() override;
 
@@ -47,6 +44,7 @@ private:
     core::Ref<Combat> _combat;
     core::Ref<physics::CharacterController> _characterController;
     glm::vec2 lastMovementInput{0.0f};
+    /// The velocity being applied, metres per second, world space.
     glm::vec3 moveDirection{0.0f};
     /// Taken off both locomotion parameters every frame of an attack; scene-set, 0 by default.
     float DecelerationOnStop = 0.0f;

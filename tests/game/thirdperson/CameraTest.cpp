@@ -2,6 +2,7 @@
 // turning to the camera's view), the orbit and its limits, and the boom pulled in behind a wall.
 
 #include "engine/app/Application.hpp"
+#include "engine/reflect/TypeInfo.hpp"
 #include "tests/game/thirdperson/ThirdPersonFixture.hpp"
 
 using namespace hm;
@@ -102,11 +103,18 @@ TEST(Aiming, TheSceneSetModeIsAppliedAtTheStartAndAMissingArmIsSaid) {
     }
     {
         Yard yard;
-        yard.world.destroy(yard.arm());
-        yard.step(); // the arm goes at the end of the first frame, after the start took it
+        // A scene that names no spring arm.
+        auto& controller = yard.aimingController();
+        const reflect::FieldInfo* field = controller.typeInfo().findField("_springArm");
+        ASSERT_NE(field, nullptr);
+        field->access.setComponent(field->address(static_cast<core::Component*>(&controller)), nullptr);
+        yard.step();
+        EXPECT_TRUE(yard.world.log().contains(
+            "AimingController on 'Hero' has no spring arm: the camera mode leaves the boom alone"));
         pressF(yard);
         yard.step();
         EXPECT_TRUE(yard.aiming().enabled()) << "aiming still turns the character without a boom";
+        EXPECT_FLOAT_EQ(yard.arm().targetLength, 3.2f) << "the boom nobody named is left alone";
     }
 }
 
