@@ -165,7 +165,7 @@ TEST(Orbit, WithADistanceTheRigStandsBackAndLooksAtTheTargetPoint) {
     const glm::vec3 point = yard.orbit().TargetPostion();
     EXPECT_NEAR(glm::distance(yard.rigT().position(), point), 2.0f, 1e-4f);
     EXPECT_GT(glm::dot(yard.rigT().forward(), glm::normalize(point - yard.rigT().position())), 0.99999f);
-    EXPECT_EQ(point, yard.heroT().position() + glm::vec3(0, 1.65f, 0));
+    EXPECT_EQ(point, yard.heroT().position() + yard.orbit().targetOffcet);
 }
 
 TEST(Orbit, LocksTheCursorWhileItRunsAndHandsItBack) {
