@@ -12,6 +12,7 @@
 #include "engine/app/Register.hpp"
 #include "engine/audio/AudioMixer.hpp"
 #include "engine/audio/Register.hpp"
+#include "engine/audio/device/SdlAudioDevice.hpp"
 #include "engine/catalogue/Catalogue.hpp"
 #include "engine/catalogue/Register.hpp"
 #include "engine/input/Input.hpp"
@@ -43,8 +44,7 @@
 #include "game/hq/Register.hpp"
 #include "game/thirdperson/Register.hpp"
 
-#include <chrono>
-#include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -120,14 +120,84 @@ void connectScriptToXr(core::World& world) {
         glm::vec3 euler(0.0f);
         for (std::size_t i = 0; i < 3 && i < e.args.size(); ++i)
             euler[static_cast<int>(i)] = std::stof(e.args[i]);
-        xr.setHeadPose(euler);
-        // With VR off the head is the flat rig's mouse look.
-        if (core::SceneObject* cam = world.find("Main Camera"))
-            if (auto* look = cam->getComponent<game::encounter::CameraRotation>()) {
-                look->pitch = euler.x;
-                look->yaw = euler.y;
-            }
+        // The pose is where the player looks. A rig with a mouse look takes it there and the head
+        // is straightened, so the view is that pose flat and in the viewer alike (the view turns
+        // the camera by the head); without one the head takes it.
+        core::SceneObject* cam = world.find("Main Camera");
+        auto* look = cam ? cam->getComponent<game::encounter::CameraRotation>() : nullptr;
+        if (look) {
+            look->pitch = euler.x;
+            look->yaw = euler.y;
+            xr.setHeadPose(glm::vec3(0.0f));
+        } else {
+            xr.setHeadPose(euler);
+        }
     });
+}
+
+// `dump NAME` writes where an object is and the display mode (the XR device loaded and the VR
+// flag), for testers following a run in its log.
+void connectScriptDump(core::World& world) {
+    world.service<input::Input>().onScriptVerb("dump", [&world](const input::ScriptEvent& e) {
+        core::SceneObject* o = world.find(e.args[0]);
+        if (!o) {
+            world.log().warning("input script line " + std::to_string(e.line) + ": dump: no active object '" +
+                                e.args[0] + "'");
+            return;
+        }
+        const glm::vec3 p = o->transform().position();
+        char text[96];
+        std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", static_cast<double>(p.x), static_cast<double>(p.y),
+                      static_cast<double>(p.z));
+        const auto& xr = world.service<xr::XrDevice>();
+        world.log().info("dump " + e.args[0] + ": position " + text + "; xr \"" + xr.loadedDeviceName() + "\" " +
+                         (xr.enabled() ? "enabled" : "disabled"));
+    });
+}
+
+// Which SDL video driver opens the window. Left to itself SDL tries Wayland first and, on a
+// machine without it, prints a line about XDG_RUNTIME_DIR that means nothing to a player: ask
+// for X11 where there is no Wayland, falling back to drawing offscreen when no display answers.
+void chooseVideoDriver() {
+    if (std::getenv("SDL_VIDEODRIVER") || std::getenv("WAYLAND_DISPLAY")) return;
+    ::setenv("SDL_VIDEODRIVER", "x11,offscreen", 0);
+}
+
+std::string noSuchScene(const std::string& name) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& f : fs::directory_iterator(HM_INSTALLED_SCENES, ec)) {
+        const std::string file = f.path().filename().string();
+        if (file.ends_with(".scene.json")) names.push_back(file.substr(0, file.size() - 11));
+    }
+    std::sort(names.begin(), names.end());
+    std::string list;
+    for (const auto& n : names)
+        list += (list.empty() ? "" : ", ") + n;
+    return "no scene named '" + name + "'; the scenes are " + list +
+           " (or give the path of a .scene.json file)";
+}
+
+// The sound: clips from the synthesised sound folder; the device in a window run, the WAV file
+// of --audio-out. A missing device is no reason not to play.
+core::Result<std::shared_ptr<audio::WavFile>> setUpSound(core::World& world, const RunOptions& options) {
+    auto& mixer = world.service<audio::AudioMixer>();
+    mixer.addSoundFolder(HM_SOUNDS_DIR);
+    std::shared_ptr<audio::WavFile> file;
+    if (!options.audioOut.empty()) {
+        auto made = audio::WavFile::create(options.audioOut, audio::AudioMixer::kSampleRate);
+        if (!made) return core::fail("--audio-out: " + made.error());
+        file = std::move(made).value();
+        mixer.addSink(file);
+    }
+    if (options.window && !options.mute) {
+        auto device = audio::SdlAudioDevice::open();
+        if (device)
+            mixer.addSink(std::shared_ptr<audio::AudioSink>(std::move(device).value()));
+        else
+            world.log().warning("sound: " + device.error() + "; playing without sound");
+    }
+    return file;
 }
 
 } // namespace
@@ -141,23 +211,6 @@ Game::~Game() {
     if (logFile_) std::fclose(logFile_);
 }
 
-int Game::run() {
-    auto& app = world_->service<app::Application>();
-    auto& transfers = world_->service<web::WebService>().transfers();
-    const int frames =
-        options_.seconds ? static_cast<int>(std::ceil(*options_.seconds / options_.dt)) : options_.frames;
-    for (int i = 0; i < frames && !app.quitRequested(); ++i) {
-        world_->step(options_.dt);
-        // Headless frames take no wall time, so a download would never keep up with them. Let
-        // the network finish what it has before the next frame: a run then sees every transfer
-        // complete at the frame after it started, and the same run gives the same log.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (transfers.pending() > 0 && std::chrono::steady_clock::now() < deadline)
-            transfers.waitForActivity(std::chrono::milliseconds(50));
-    }
-    return 0;
-}
-
 core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
     std::unique_ptr<Game> game(new Game());
     game->options_ = options;
@@ -165,6 +218,10 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         std::make_unique<core::World>(core::World::Settings{.seed = options.seed, .fixedDeltaTime = 0.02f});
     core::World& world = *game->world_;
 
+    world.log().addSink([g = game.get()](const core::LogLine& line) {
+        if (line.level == core::LogLevel::Warning) ++g->warnings_;
+        if (line.level == core::LogLevel::Error) ++g->errors_;
+    });
     if (options.logPath == "-") {
         world.log().addSink(core::Log::streamSink(stdout));
     } else if (!options.logPath.empty()) {
@@ -191,35 +248,43 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
     auto& content = world.service<game::content::ContentSettings>();
     if (!options.content.empty())
         (options.dev ? content.developmentUrl : content.productionUrl) = asUrl(options.content);
+    content.useDevelopmentServer = options.dev;
     // The start scene picks the content server when it runs; a run that opens another scene first
     // (--scene FlatMenu) loads its levels from the server the options name.
     game::content::NetworkSettings::setAddressablesLoadPath(world, options.dev ? content.developmentUrl
                                                                                : content.productionUrl);
+    // The cache lives beside the prefs file, wherever that is.
     const fs::path cache =
-        options.cachePath.empty() ? fs::path(dataDir) / "cache" : fs::path(options.cachePath);
+        options.cachePath.empty() ? fs::path(prefsPath).parent_path() / "cache" : fs::path(options.cachePath);
     world.service<catalogue::Catalogue>().setCacheFolder(cache / "content");
     world.service<web::WebService>().setBundleCacheFolder(cache / "bundles");
 
     if (!options.ads.empty())
         if (auto configured = ads::configureSimulatedNetwork(world.service<ads::AdsClient>(), options.ads);
             !configured)
-            return core::fail("--ads: " + configured.error());
+            return core::fail(configured.error());
 
     if (options.window || !options.screenshots.empty()) {
+        chooseVideoDriver();
         render::WindowOptions wo;
+        wo.width = options.windowWidth;
+        wo.height = options.windowHeight;
         wo.hidden = !options.window; // screenshots alone need no visible window
         wo.vsync = options.window;
-        if (auto opened = render::enableWindow(world, wo); !opened)
-            return core::fail("--window: " + opened.error());
+        if (auto opened = render::enableWindow(world, wo); !opened) return core::fail(opened.error());
         // The desk stands in for the phone: the mouse turns the head, F2 docks it in the viewer.
         world.service<xr::XrDevice>().setMouseTurnsHead(true);
         world.service<xr::XrDevice>().setViewerToggleKey("F2");
         for (const auto& shot : options.screenshots) {
             auto parsed = render::parseScreenshotOption(shot);
-            if (!parsed) return core::fail("--screenshot: " + parsed.error());
+            if (!parsed) return core::fail(parsed.error());
             render::scheduleScreenshot(world, parsed->first, parsed->second);
         }
     }
+    if (auto sound = setUpSound(world, options); !sound)
+        return core::fail(sound.error());
+    else
+        game->audioFile_ = std::move(sound).value();
     if (options.logSounds)
         world.service<audio::AudioMixer>().addOutput([&world](const audio::AudioEvent& e) {
             if (e.kind != audio::AudioEventKind::Play && e.kind != audio::AudioEventKind::OneShot) return;
@@ -238,9 +303,10 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         autoplayer.addScenePlayer(std::make_unique<ThirdPersonAutoplay>());
     }
     connectScriptToXr(world);
+    connectScriptDump(world);
     if (!options.inputScript.empty()) {
         auto text = scene::readTextFile(options.inputScript);
-        if (!text) return core::fail(text.error());
+        if (!text) return core::fail("--input: " + text.error());
         auto script = input::InputScript::parse(*text);
         if (!script) return core::fail(options.inputScript + ": " + script.error());
         world.service<input::Input>().playScript(std::move(script).value());
@@ -261,6 +327,7 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         factory->addDocument(name, std::move(text).value(), fs::path(first).filename().string(), prefabs);
         first = name;
     }
+    if (!factory->has(first)) return core::fail(noSuchScene(first));
     world.setSceneFactory(std::move(factory));
     if (auto loaded = world.loadSceneNow(first); !loaded) return core::fail(loaded.error());
     return game;

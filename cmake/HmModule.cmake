@@ -27,7 +27,9 @@ function(hm_test name)
   hm_use_test_helpers(${name})
   target_compile_definitions(${name} PRIVATE HM_SOURCE_DIR="${PROJECT_SOURCE_DIR}" HM_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Parameterised tests are named by their name generators; NO_PRETTY_VALUES keeps the
+  # parameters' printed bytes out of the test names.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
 endfunction()
 
 # hm_export_headers(TARGET FOLDER) publishes FOLDER (relative to the repository, e.g.

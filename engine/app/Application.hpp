@@ -4,7 +4,7 @@
 //
 // Headless runs never launch anything: openURL() only records the address (the window build's
 // front end reads openedUrls() and hands new ones to the desktop). quit() raises a flag that the
-// run loop of the `hollowmere` command checks after each frame.
+// run loop of the `hollowmere` command checks after each frame; so does the focus.
 
 #include "engine/core/Result.hpp"
 #include "engine/core/Service.hpp"
@@ -61,6 +61,12 @@ public:
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
+    /// Whether the player is looking at the game: the window build clears it while its window
+    /// has lost the focus or is minimised, and the run loop holds the game (and its sound)
+    /// until it comes back. Headless runs always have it.
+    bool hasFocus() const { return focused_; }
+    void setFocus(bool focused) { focused_ = focused; }
+
     /// Folder where the device identifier is kept (usually the prefs file's folder). Reads the
     /// identifier stored there, or creates and stores a new one.
     core::Result<void> setDataDirectory(const std::string& dir);
@@ -82,6 +88,7 @@ private:
     float shadowDistance_;
     std::vector<std::string> openedUrls_;
     bool quitRequested_ = false;
+    bool focused_ = true;
     std::string deviceId_;
     CursorLock cursorLock_ = CursorLock::None;
     bool cursorVisible_ = true;

@@ -1,12 +1,14 @@
 #pragma once
 // audio: sound for the game. AudioSource components play AudioClips; the AudioMixer service
-// hears every play, one-shot, pause and stop. Headless (the default) the mixer only records,
-// so tests assert on the sounds a scene made; a device output can listen to the same events.
+// hears every play, one-shot, pause and stop, keeps them for tests when asked, and — in a
+// window run or an offline render — mixes the clips' samples into the sound device or a file.
 
+#include "engine/audio/ClipSamples.hpp"
 #include "engine/core/Asset.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/SceneObject.hpp"
 
+#include <memory>
 #include <string>
 
 namespace hm::audio {
@@ -15,8 +17,11 @@ namespace hm::audio {
 class AudioClip : public core::Asset {
     HM_ASSET(AudioClip)
 public:
-    /// Seconds of sound at pitch 1. [Limit: >= 0]
+    /// Seconds of sound at pitch 1, as game logic counts it (when a source stops playing).
+    /// [Limit: >= 0]
     float length = 1.0f;
+    /// The sound itself when code supplies it; otherwise the mixer finds it by the clip's name.
+    std::shared_ptr<const ClipSamples> samples;
 };
 
 } // namespace hm::audio

@@ -16,22 +16,31 @@ constexpr double kEndTolerance = 1e-5;
 } // namespace
 
 const reflect::TypeInfo& AudioClip::staticType() {
-    static const auto info =
-        reflect::TypeBuilder<AudioClip>("AudioClip").field("length", &AudioClip::length).build();
+    static const auto info = reflect::TypeBuilder<AudioClip>("AudioClip")
+                                 .field("length", &AudioClip::length)
+                                 .range(0.0, 3600.0, "s")
+                                 .build();
     return info;
 }
 
 const reflect::TypeInfo& AudioSource::staticType() {
+    // A flat sound is heard up to the horizon: 100 km is a typo, not a design.
+    constexpr double kFarthest = 100000.0;
     static const auto info = reflect::TypeBuilder<AudioSource>("AudioSource")
                                  .field("clip", &AudioSource::clip)
                                  .field("volume", &AudioSource::volume)
+                                 .range(0.0, 1.0)
                                  .field("pitch", &AudioSource::pitch)
+                                 .range(0.01, 3.0)
                                  .field("loop", &AudioSource::loop)
                                  .field("playOnAwake", &AudioSource::playOnAwake)
                                  .field("mute", &AudioSource::mute)
                                  .field("maxDistance", &AudioSource::maxDistance)
+                                 .range(0.0, kFarthest, "m")
                                  .field("minDistance", &AudioSource::minDistance)
+                                 .range(0.0, kFarthest, "m")
                                  .field("spatialBlend", &AudioSource::spatialBlend)
+                                 .range(0.0, 1.0)
                                  .operation("play", &AudioSource::play)
                                  .operation("stop", &AudioSource::stop)
                                  .operation("pause", &AudioSource::pause)
@@ -41,13 +50,6 @@ const reflect::TypeInfo& AudioSource::staticType() {
 }
 
 AudioSource::AudioSource() {
-    setHooks(None);
-}
-
-AudioSource::AudioSource(const AudioSource& other)
-    : core::Behaviour(other), clip(other.clip), volume(other.volume), pitch(other.pitch), loop(other.loop),
-      playOnAwake(other.playOnAwake), mute(other.mute), maxDistance(other.maxDistance),
-      minDistance(other.minDistance), spatialBlend(other.spatialBlend) {
     setHooks(None);
 }
 
@@ -93,10 +95,7 @@ void AudioSource::play() {
     timeBefore_ = 0.0f;
     resumedAt_ = now();
     auto& mixer = world().service<AudioMixer>();
-    AudioEvent e;
-    e.kind = AudioEventKind::Play;
-    e.clip = clip->name;
-    mixer.record(*this, std::move(e));
+    mixer.record(*this, AudioEventKind::Play, clip.get());
     mixer.startedPlaying(*this);
 }
 
@@ -107,10 +106,8 @@ void AudioSource::stop() {
     playing_ = paused_ = false;
     timeBefore_ = 0.0f;
     if (!isLive()) return;
-    AudioEvent e;
-    e.kind = ended ? AudioEventKind::End : AudioEventKind::Stop;
-    e.clip = clip ? clip->name : std::string();
-    world().service<AudioMixer>().record(*this, std::move(e));
+    world().service<AudioMixer>().record(*this, ended ? AudioEventKind::End : AudioEventKind::Stop,
+                                         clip.get());
 }
 
 void AudioSource::pause() {
@@ -118,10 +115,7 @@ void AudioSource::pause() {
     timeBefore_ = static_cast<float>(timeBefore_ + (now() - resumedAt_) * rate(pitch));
     playing_ = false;
     paused_ = true;
-    AudioEvent e;
-    e.kind = AudioEventKind::Pause;
-    e.clip = clip ? clip->name : std::string();
-    world().service<AudioMixer>().record(*this, std::move(e));
+    world().service<AudioMixer>().record(*this, AudioEventKind::Pause, clip.get());
 }
 
 void AudioSource::unPause() {
@@ -130,10 +124,7 @@ void AudioSource::unPause() {
     playing_ = true;
     resumedAt_ = now();
     auto& mixer = world().service<AudioMixer>();
-    AudioEvent e;
-    e.kind = AudioEventKind::UnPause;
-    e.clip = clip ? clip->name : std::string();
-    mixer.record(*this, std::move(e));
+    mixer.record(*this, AudioEventKind::UnPause, clip.get());
     mixer.startedPlaying(*this);
 }
 
@@ -144,11 +135,8 @@ void AudioSource::playOneShot(std::shared_ptr<AudioClip> oneShot, float volumeSc
                               "'");
         return;
     }
-    AudioEvent e;
-    e.kind = AudioEventKind::OneShot;
-    e.clip = oneShot->name;
-    e.volumeScale = std::isfinite(volumeScale) ? std::max(0.0f, volumeScale) : 0.0f;
-    world().service<AudioMixer>().record(*this, std::move(e));
+    world().service<AudioMixer>().record(*this, AudioEventKind::OneShot, oneShot.get(),
+                                         std::isfinite(volumeScale) ? std::max(0.0f, volumeScale) : 0.0f);
 }
 
 bool AudioSource::isPlaying() const {

@@ -14,37 +14,49 @@
 // - A source that stops being active and enabled stops its clip. playOnAwake plays `clip`
 //   each time the source becomes active and enabled.
 // - volume is used clamped to 0..1; the mixer records the clamped value.
+// - A copy (a spawn) takes the settings; its playback starts stopped.
 
 #include "engine/audio/AudioClip.hpp"
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/NotCopied.hpp"
 
 #include <memory>
 
 namespace hm::audio {
 
-class AudioSource : public core::Behaviour {
-    HM_COMPONENT(AudioSource)
-public:
-    AudioSource();
-    /// Copies the settings, not the playback.
-    AudioSource(const AudioSource& other);
-    ~AudioSource() override;
-
-    // ---- scene-set ---------------------------------------------------------------------
+/// What a scene sets on an AudioSource.
+struct AudioSourceSettings {
     std::shared_ptr<AudioClip> clip;
-    /// [Limit: 0..1]
+    /// Loudness before distance: 0 silent, 1 the clip as recorded.
     float volume = 1.0f;
-    /// Playback rate; also scales how long a clip lasts. [Limit: > 0]
+    /// Playback rate; also scales how long a clip lasts. 0 would never end a clip.
     float pitch = 1.0f;
     bool loop = false;
     bool playOnAwake = true;
     bool mute = false;
-    /// Metres beyond which the sound is no longer heard. [Limit: >= minDistance]
+    /// Metres beyond which the sound is no longer heard.
     float maxDistance = 500.0f;
-    /// Metres within which the sound is at full volume. [Limit: >= 0]
+    /// Metres within which the sound is at full volume.
     float minDistance = 1.0f;
-    /// 0 = flat 2D sound, 1 = fully positional. [Limit: 0..1]
+    /// 0 = flat 2D sound, 1 = fully positional.
     float spatialBlend = 0.0f;
+};
+
+/// Where a source is in its clip.
+struct AudioSourcePlayback {
+    bool playing_ = false;
+    bool paused_ = false;
+    double resumedAt_ = 0.0;  // game time when the current run started
+    float timeBefore_ = 0.0f; // clip seconds played before the current run
+};
+
+class AudioSource : public core::Behaviour,
+                    public AudioSourceSettings,
+                    private core::NotCopied<AudioSourcePlayback> {
+    HM_COMPONENT(AudioSource)
+public:
+    AudioSource();
+    ~AudioSource() override;
 
     // ---- operations --------------------------------------------------------------------
     void play();
@@ -63,18 +75,15 @@ public:
     void onActivate() override;
     void onDeactivate() override;
 
+    /// volume as heard: clamped to 0..1, 0 when muted.
+    float effectiveVolume() const;
+
 private:
     friend class AudioMixer;
-    float effectiveVolume() const;
     bool canPlay(const char* what);
     double now() const;
     /// True once a non-looping clip has played to its end.
     bool ranOut() const;
-
-    bool playing_ = false;
-    bool paused_ = false;
-    double resumedAt_ = 0.0;  // game time when the current run started
-    float timeBefore_ = 0.0f; // clip seconds played before the current run
 };
 
 } // namespace hm::audio

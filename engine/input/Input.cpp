@@ -42,6 +42,97 @@ constexpr AxisKeys kAxisKeys[] = {
     {"vertical", {"w", "uparrow", "up"}, {"s", "downarrow", "down"}},
 };
 
+// Named keys, normalised. Both the window layer's names (SDL: "Left Shift", "Return", "Up") and
+// the desktop-engine spellings scripts and code use ("LeftShift", "UpArrow", "LeftControl").
+constexpr const char* kNamedKeys[] = {
+    "space",
+    "return",
+    "enter",
+    "escape",
+    "tab",
+    "backspace",
+    "delete",
+    "insert",
+    "home",
+    "end",
+    "pageup",
+    "pagedown",
+    "up",
+    "down",
+    "left",
+    "right",
+    "uparrow",
+    "downarrow",
+    "leftarrow",
+    "rightarrow",
+    "leftshift",
+    "rightshift",
+    "leftctrl",
+    "rightctrl",
+    "leftcontrol",
+    "rightcontrol",
+    "leftalt",
+    "rightalt",
+    "leftcommand",
+    "rightcommand",
+    "leftgui",
+    "rightgui",
+    "leftwindows",
+    "rightwindows",
+    "capslock",
+    "numlock",
+    "scrolllock",
+    "printscreen",
+    "pause",
+    "menu",
+    "keypadenter",
+    "keypadplus",
+    "keypadminus",
+    "keypadmultiply",
+    "keypaddivide",
+    "keypadperiod",
+    "keypad+",
+    "keypad-",
+    "keypad*",
+    "keypad/",
+    "keypad.",
+    "minus",
+    "equals",
+    "plus",
+    "comma",
+    "period",
+    "slash",
+    "backslash",
+    "semicolon",
+    "quote",
+    "backquote",
+    "leftbracket",
+    "rightbracket",
+    "-",
+    "=",
+    ",",
+    ".",
+    "/",
+    "\\",
+    ";",
+    "'",
+    "`",
+    "[",
+    "]",
+};
+
+bool numberedKey(std::string_view n, std::string_view prefix, int first, int last) {
+    if (n.size() <= prefix.size() || n.substr(0, prefix.size()) != prefix) return false;
+    const std::string_view digits = n.substr(prefix.size());
+    if (digits.size() > 2 || (digits.size() == 2 && digits[0] == '0')) return false;
+    int v = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    return v >= first && v <= last;
+}
+
 std::string keyControl(std::string_view name) {
     return "k:" + controlName(name);
 }
@@ -61,6 +152,26 @@ int countTouches(const std::set<std::string>& levels) {
 }
 
 } // namespace
+
+bool isKnownKey(std::string_view name) {
+    const std::string n = controlName(name);
+    if (n.size() == 1 && std::isalnum(static_cast<unsigned char>(n[0]))) return true;
+    if (numberedKey(n, "f", 1, 15) || numberedKey(n, "keypad", 0, 9) ||
+        numberedKey(n, "joystickbutton", 0, 19))
+        return true;
+    return std::find(std::begin(kNamedKeys), std::end(kNamedKeys), n) != std::end(kNamedKeys);
+}
+
+bool isKnownAxis(std::string_view name) {
+    const std::string n = controlName(name);
+    return n == "horizontal" || n == "vertical" || n == "mousex" || n == "mousey" || n == "mousescrollwheel";
+}
+
+bool isKnownButton(std::string_view name) {
+    const std::string n = controlName(name);
+    return std::any_of(std::begin(kButtonBindings), std::end(kButtonBindings),
+                       [&](const ButtonBinding& b) { return n == b.button; });
+}
 
 Input::Input(core::World& world) : world_(world) {}
 

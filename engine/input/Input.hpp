@@ -123,4 +123,14 @@ private:
 /// Normalised control name: lower case, spaces removed.
 std::string controlName(std::string_view name);
 
+// The names there are, for input scripts to check theirs against (matched as controlName does).
+/// A key the keyboard, the window layer or a gamepad can press: letters, digits, F1..F15,
+/// the named keys in both spellings ("Left Shift" as the window layer says it, "LeftShift"),
+/// arrows ("Up", "UpArrow"), keypad keys ("Keypad 5"), "JoystickButton0".."JoystickButton19".
+bool isKnownKey(std::string_view name);
+/// The axes: "Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel".
+bool isKnownAxis(std::string_view name);
+/// The virtual buttons: "Jump", "Fire1", "Fire2", "Fire3", "Submit", "Cancel".
+bool isKnownButton(std::string_view name);
+
 } // namespace hm::input

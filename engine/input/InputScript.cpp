@@ -1,5 +1,7 @@
 #include "engine/input/InputScript.hpp"
 
+#include "engine/input/Input.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -74,6 +76,9 @@ core::Result<ScriptEvent> parseEvent(const std::vector<std::string>& w) {
         e.verb = ScriptVerb::Axis;
         if (auto r = want(2, "an axis name and a value"); !r) return core::fail(r.error());
         e.control = e.args[0];
+        if (!isKnownAxis(e.control))
+            return core::fail("unknown axis '" + e.control +
+                              "' (Horizontal, Vertical, Mouse X, Mouse Y, Mouse ScrollWheel)");
         auto value = toNumber(e.args[1]);
         if (!value) return core::fail("axis value '" + e.args[1] + "' is not a number");
         e.value = static_cast<float>(*value);
@@ -92,6 +97,11 @@ core::Result<ScriptEvent> parseEvent(const std::vector<std::string>& w) {
                               "'");
         }
         if (e.control.empty()) return core::fail("'" + v + "' has an empty name");
+        if (e.verb == ScriptVerb::Key && !isKnownKey(e.control))
+            return core::fail("unknown key '" + e.control + "'");
+        if (e.verb == ScriptVerb::Button && !isKnownButton(e.control))
+            return core::fail("unknown button '" + e.control +
+                              "' (Jump, Fire1, Fire2, Fire3, Submit, Cancel)");
     } else if (v == "mouse") {
         e.verb = ScriptVerb::Mouse;
         if (auto r = want(2, "a button 0..2 and down, up or tap"); !r) return core::fail(r.error());
@@ -126,8 +136,12 @@ core::Result<ScriptEvent> parseEvent(const std::vector<std::string>& w) {
         if (n != 3) return core::fail("'look' takes three Euler angles in degrees or an object name");
         for (const auto& a : e.args)
             if (!toNumber(a)) return core::fail("look angle '" + a + "' is not a number");
+    } else if (v == "dump") {
+        e.verb = ScriptVerb::Dump;
+        if (auto r = want(1, "an object name"); !r) return core::fail(r.error());
+        if (e.args[0].empty()) return core::fail("'dump' has an empty object name");
     } else {
-        return core::fail("unknown verb '" + w[1] + "' (axis, key, button, mouse, gaze, click, call, look)");
+        return core::fail("unknown verb '" + w[1] + "' (axis, key, button, mouse, gaze, click, call, look, dump)");
     }
     return e;
 }

@@ -5,8 +5,9 @@
 //   0.0  axis Vertical 1            hold an axis value until changed
 //   1.5  key down Escape            key / button / mouse: down, up, tap
 //   2.0  mouse 0 tap                (tap: down this frame, up the next)
-//   2.5  gaze "Start Button"        handed to the verb's handler (gaze, click, call, look)
+//   2.5  gaze "Start Button"        handed to the verb's handler (gaze, click, call, look, dump)
 //   3.0  look "Play Button"         look: three Euler angles, or the object to turn the head to
+//   9.0  dump Player                writes where the object is (and the VR mode) to the log
 
 #include "engine/core/Result.hpp"
 
@@ -16,7 +17,7 @@
 
 namespace hm::input {
 
-enum class ScriptVerb { Axis, Key, Button, Mouse, Gaze, Click, Call, Look };
+enum class ScriptVerb { Axis, Key, Button, Mouse, Gaze, Click, Call, Look, Dump };
 enum class ScriptAction { None, Down, Up, Tap };
 
 /// One parsed line.

@@ -104,6 +104,10 @@ int runPrefsCommand(const std::vector<std::string>& argsIn, std::ostream& out, s
         return 2;
     }
     const std::string& verb = args[0];
+    if (verb == "--help" || verb == "-h" || verb == "help") {
+        out << kUsage << "\n";
+        return 0;
+    }
     const std::size_t wanted = verb == "get"                         ? 2
                                : verb == "set"                       ? 4
                                : (verb == "dump" || verb == "clear") ? 1

@@ -6,6 +6,7 @@
 //     prefs set KEY TYPE VALUE [--prefs FILE]   TYPE is int, float or string
 //     prefs dump [--prefs FILE]                 one "KEY TYPE VALUE" line per key, sorted by key
 //     prefs clear [--prefs FILE]                removes every key
+//     prefs --help                              prints the usage
 //
 // In dump output, backslash, newline, carriage return and tab are written as \\, \n, \r and \t
 // (and a space inside a key as \x20) so that every entry stays on one line.

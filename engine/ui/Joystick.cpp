@@ -2,7 +2,7 @@
 
 #include "engine/core/Reflection.hpp"
 #include "engine/core/World.hpp"
-#include "engine/ui/Canvas.hpp"
+#include "engine/input/Input.hpp"
 
 #include <cmath>
 
@@ -14,6 +14,9 @@ const reflect::TypeInfo& Joystick::staticType() {
                                  .above(0.0)
                                  .field("deadZone", &Joystick::deadZone)
                                  .range(0.0, 1.0)
+                                 .field("horizontalAxis", &Joystick::horizontalAxis)
+                                 .field("verticalAxis", &Joystick::verticalAxis)
+                                 .field("handle", &Joystick::handle)
                                  .build();
     return info;
 }
@@ -28,6 +31,26 @@ void Joystick::setAxes(float horizontal, float vertical) {
     if (len > 1.0f) a /= len;
     if (len < deadZone) a = glm::vec2(0.0f);
     axes_ = a;
+    publish();
+}
+
+void Joystick::publish() {
+    if (RectTransform* knob = handle.get(); knob && isLive()) {
+        const glm::vec2 screen = world().service<EventSystem>().screenSize();
+        const auto* rt = object().getComponent<RectTransform>();
+        const glm::vec2 half =
+            rt ? rt->canvasRect(screen).size() * 0.5f * (handleRange > 0.0f ? handleRange : 1.0f)
+               : glm::vec2(0.0f);
+        knob->anchoredPosition = axes_ * half;
+    }
+    if (axes_ == published_) return;
+    // Once it has held an axis it lets go of it even while its scene closes: the stick must not
+    // stay pushed in the next scene. (Having published, it has reached its world before.)
+    if (published_ == glm::vec2(0.0f) && !isLive()) return;
+    auto& input = world().service<input::Input>();
+    if (!horizontalAxis.empty() && axes_.x != published_.x) input.setAxis(horizontalAxis, axes_.x);
+    if (!verticalAxis.empty() && axes_.y != published_.y) input.setAxis(verticalAxis, axes_.y);
+    published_ = axes_;
 }
 
 void Joystick::follow(glm::vec2 p) {
@@ -49,10 +72,10 @@ void Joystick::onDrag(const PointerEvent& e) {
     follow(e.position);
 }
 void Joystick::onPointerUp(const PointerEvent&) {
-    axes_ = glm::vec2(0.0f);
+    setAxes(0.0f, 0.0f);
 }
 void Joystick::onDeactivate() {
-    axes_ = glm::vec2(0.0f);
+    setAxes(0.0f, 0.0f);
 }
 
 } // namespace hm::ui

@@ -5,6 +5,7 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "engine/ui/InputButton.hpp"
 #include "engine/ui/Joystick.hpp"
 #include "engine/ui/Localization.hpp"
 #include "engine/ui/MenuStateMachine.hpp"
@@ -29,6 +30,7 @@ void registerTypes(reflect::Registry& r) {
     r.add<LocalizationTable>();
     r.add<LocalizedText>();
     r.add<Joystick>();
+    r.add<InputButton>();
     r.addAsset<Sprite>("sprite");
 }
 

@@ -18,6 +18,7 @@ const reflect::TypeInfo& GazePointer::staticType() {
             .range(0.01, 1000.0, "m")
             .field("hoverScale", &T::hoverScale, &T::setHoverScale)
             .range(0.0, 100.0)
+            .field("mouseTurnsHead", &T::mouseTurnsHead, &T::setMouseTurnsHead)
             .build();
     return info;
 }

@@ -41,6 +41,11 @@ public:
         float reticleDistance = 2.0f;
         /// The reticle's growth over something that takes pointer events.
         float hoverScale = 1.5f;
+        /// Whether the window build's mouse turns the head while this pointer is active
+        /// (XrDevice::setMouseTurnsHead). Off in scenes whose camera has a mouse look of its
+        /// own: the mouse then turns the view once, and what hangs on the camera (a gun) stays
+        /// in view.
+        bool mouseTurnsHead = true;
     };
 
     GazePointer();
@@ -56,6 +61,8 @@ public:
     void setReticleDistance(float metres);
     float hoverScale() const { return settings_.hoverScale; }
     void setHoverScale(float scale);
+    bool mouseTurnsHead() const { return settings_.mouseTurnsHead; }
+    void setMouseTurnsHead(bool on) { settings_.mouseTurnsHead = on; }
 
     /// The child "Reticle" (null when the pointer has none).
     core::SceneObject* reticle() const { return reticle_.get(); }

@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/xr/GazePointer.hpp"
+#include "engine/xr/ViewAnchor.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +92,7 @@ void XrDevice::setMouseTurnsHead(bool on, float degreesPerUnit) {
 
 void XrDevice::turnHeadFromMouse() {
     if (!mouseTurnsHead_ || !viewFollowsHead()) return;
+    if (const GazePointer* p = gazePointer(); p && !p->mouseTurnsHead()) return;
     const auto* input = world_.findService<input::Input>();
     if (!input) return;
     const float dx = input->getAxis("Mouse X"), dy = input->getAxis("Mouse Y");
@@ -126,6 +128,15 @@ void XrDevice::addPointer(GazePointer& pointer) {
 
 void XrDevice::removePointer(GazePointer& pointer) {
     std::erase_if(pointers_, [&](const core::Ref<GazePointer>& p) { return !p || p.get() == &pointer; });
+}
+
+void XrDevice::addAnchor(ViewAnchor& anchor) {
+    std::erase_if(anchors_, [&](const core::Ref<ViewAnchor>& a) { return !a || a.get() == &anchor; });
+    anchors_.emplace_back(&anchor);
+}
+
+void XrDevice::removeAnchor(ViewAnchor& anchor) {
+    std::erase_if(anchors_, [&](const core::Ref<ViewAnchor>& a) { return !a || a.get() == &anchor; });
 }
 
 namespace {
@@ -181,6 +192,8 @@ void XrDevice::castGaze(GazePointer& pointer) {
 void XrDevice::beforeUpdate(float) {
     toggleViewerOnKey();
     turnHeadFromMouse();
+    for (const auto& a : std::vector<core::Ref<ViewAnchor>>(anchors_))
+        if (ViewAnchor* anchor = a.get()) anchor->place();
     GazePointer* pointer = gazePointer();
     const bool casting = !pinned_ && pointer && pointer->isActiveAndEnabled();
     // A gaze pointer needs the event system; without one it is made only when something uses it.

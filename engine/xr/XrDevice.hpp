@@ -16,6 +16,9 @@
 // scene held up like a window into the world); then the renderer and the UI event system's rays
 // turn the camera by the head. Otherwise the head is ignored.
 //
+// The view anchors (ViewAnchor.hpp) are placed each frame in frame step 4, after the head has
+// turned and before the gaze is cast.
+//
 // The gaze. Each frame, in frame step 4 before behaviours update, the device finds what lies at
 // the view centre and moves the UI event system's gaze pointer there, which sends pointer-exit
 // and pointer-enter along the parent chains as the target changes (engine/ui/EventSystem.hpp).
@@ -40,6 +43,7 @@ class World;
 namespace hm::xr {
 
 class GazePointer;
+class ViewAnchor;
 
 class XrDevice : public core::Service {
 public:
@@ -114,6 +118,9 @@ public:
     GazePointer* gazePointer() const;
     void addPointer(GazePointer& pointer);
     void removePointer(GazePointer& pointer);
+    /// Active view anchors, placed every frame after the head has moved (ViewAnchor.hpp).
+    void addAnchor(ViewAnchor& anchor);
+    void removeAnchor(ViewAnchor& anchor);
 
     void beginFrame() override;
     void beforeUpdate(float dt) override;
@@ -138,6 +145,7 @@ private:
     bool pinned_ = false;
     glm::vec3 gazePoint_{0.0f};
     std::vector<core::Ref<GazePointer>> pointers_;
+    std::vector<core::Ref<ViewAnchor>> anchors_;
 };
 
 } // namespace hm::xr

@@ -18,6 +18,9 @@ public:
     std::string productionUrl;
     /// Base URL of the development content server (its root, no path).
     std::string developmentUrl;
+    /// The run asks for the development server (`hollowmere --dev`): the start screen takes it
+    /// whatever its scene says.
+    bool useDevelopmentServer = false;
     /// A well-known, always-available web page fetched to test connectivity.
     std::string probeUrl;
     /// Base URL of the development server's asset-bundle folder ("/AssetBundles/Android/").

@@ -8,6 +8,9 @@
 #include "game/foundation/NumberFormat.hpp"
 #include "game/foundation/PrefKeys.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace hm::game::content {
 
 namespace keys = hm::game::foundation::prefkeys;
@@ -41,10 +44,16 @@ void DownloadAddressableDependiences::setText(const core::Ref<core::SceneObject>
         if (auto* t = o->getComponent<ui::Text>()) t->setText(text);
 }
 
+std::string DownloadAddressableDependiences::retryText() const {
+    const int seconds = std::max(1, static_cast<int>(std::lround(retryDelay)));
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
 void DownloadAddressableDependiences::onStart() {
     auto& settings = world().service<ContentSettings>();
     PROD_URL = settings.productionUrl;
     DEV_URL = settings.developmentUrl;
+    if (settings.useDevelopmentServer) isDev = true;
     auto& prefs = world().service<prefs::Prefs>();
     const std::string& version = world().service<app::Application>().version();
 
@@ -95,7 +104,7 @@ core::Routine DownloadAddressableDependiences::downloadDependiences() {
         if (size.status() != core::OperationStatus::Succeeded) {
             // A failed check is not "everything is cached": say so and try again shortly.
             world().log().error("Content size check failed: " + size.error());
-            setText(Info2, "Content could not be checked: " + size.error());
+            setText(Info2, "Can't reach the content server. Trying again in " + retryText() + ".");
             co_await core::waitSeconds(retryDelay);
             continue;
         }
@@ -133,7 +142,7 @@ void DownloadAddressableDependiences::downloadDependenciesComplete(const catalog
         // A failed download is neither "downloaded" nor the end of the first run: the routine
         // shows the error and tries again.
         world().log().error("Dependiences download failed: " + handle.error());
-        setText(Info2, "Download failed: " + handle.error());
+        setText(Info2, "The download did not finish. Trying again in " + retryText() + ".");
         return;
     }
     world().log().info("REMOVE FIRST RUN !!!!!!!!!!!");

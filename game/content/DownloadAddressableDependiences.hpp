@@ -35,7 +35,8 @@ public:
     std::string noticeID;
     int noticeStatus = 0;
 
-    /// Seconds before a failed size check or download is tried again.
+    /// Seconds before a failed size check or download is tried again. The screen says so in
+    /// plain words (the log keeps what went wrong).
     float retryDelay = 5.0f;
 
     void onStart() override;
@@ -50,6 +51,8 @@ public:
 private:
     void downloadDependenciesComplete(const catalogue::DownloadHandle& handle);
     void setText(const core::Ref<core::SceneObject>& o, const std::string& text);
+    /// "5 seconds": the retry delay as the screen says it.
+    std::string retryText() const;
     catalogue::DownloadHandle download_;
 };
 

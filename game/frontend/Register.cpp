@@ -17,6 +17,14 @@
 #include "game/frontend/MenuManager.hpp"
 #include "game/frontend/SETTINGS.hpp"
 #include "game/frontend/SETTINGS_SUMMARY.hpp"
+// in the levels
+#include "game/frontend/FirstPersonMovement.hpp"
+#include "game/frontend/Game.hpp"
+#include "game/frontend/JoyButton.hpp"
+#include "game/frontend/MoveUIScript.hpp"
+#include "game/frontend/MyMobileControlls.hpp"
+#include "game/frontend/RotateAroundFirstPersonUI.hpp"
+#include "game/frontend/StageManager.hpp"
 
 namespace hm::game::frontend {
 
@@ -39,6 +47,14 @@ void registerTypes(reflect::Registry& r) {
     r.add<MenuManager>();
     r.add<SETTINGS>();
     r.add<SETTINGS_SUMMARY>();
+    // In every level: the stage manager, the first-person rig's movement, the touch controls.
+    r.add<StageManager>();
+    r.add<Game>();
+    r.add<FirstPersonMovement>();
+    r.add<JoyButton>();
+    r.add<MyMobileControlls>();
+    r.add<MoveUIScript>();
+    r.add<RotateAroundFirstPersonUI>();
 }
 
 } // namespace hm::game::frontend

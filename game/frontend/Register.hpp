@@ -1,6 +1,7 @@
 #pragma once
 // Type registration of the front end: the VR front door (consent, gaze pointer and buttons, the
-// gaze main menu) and the flat front door's screens.
+// gaze main menu), the flat front door's screens, and what every level carries (the stage
+// manager, the first-person rig's movement, the touch controls).
 
 namespace hm::reflect {
 class Registry;

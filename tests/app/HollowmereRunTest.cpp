@@ -7,6 +7,7 @@
 
 #include "tests/engine/web/TestServers.hpp"
 
+#include <glm/glm.hpp>
 #include <regex>
 
 namespace hm::test {
@@ -196,16 +197,24 @@ TEST_F(HollowmereRun, AFreshInstallReachesTheLevelByGazeAloneAndTheMenuKeepsTheC
         ASSERT_NE(at, lines.end()) << "missing, or out of order: " << want << "\n" << first.log;
     }
     // No ad is requested before the question is answered, and every request after it is
-    // non-personalised: the banners and the interstitial start with the menu.
+    // non-personalised: the banners and the interstitial start with the menu, and the level
+    // brings its own interstitial (fired on the way back).
     const auto consent = std::find(lines.begin(), lines.end(), "EuropeUser 0");
-    int requests = 0;
+    const auto level = std::find(lines.begin(), lines.end(), "Navigation mesh built: 18 tiles, 71 polygons");
+    int inMenu = 0;
+    std::vector<std::string> inLevel;
     for (auto l = lines.begin(); l != lines.end(); ++l) {
         if (!l->starts_with("ad request ")) continue;
-        ++requests;
+        if (l < level)
+            ++inMenu;
+        else
+            inLevel.push_back(*l);
         EXPECT_GT(l - lines.begin(), consent - lines.begin()) << *l;
         EXPECT_NE(l->find(" extras npa=1 "), std::string::npos) << *l;
     }
-    EXPECT_EQ(requests, 3) << first.log;
+    EXPECT_EQ(inMenu, 3) << first.log;
+    ASSERT_EQ(inLevel.size(), 1u) << first.log;
+    EXPECT_TRUE(inLevel[0].starts_with("ad request interstitial ")) << inLevel[0];
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{{"GDPR", "-1"},
                                                                                      {"EuropeUser", "1"},
                                                                                      {"VRMode", "1"},
@@ -222,6 +231,66 @@ TEST_F(HollowmereRun, AFreshInstallReachesTheLevelByGazeAloneAndTheMenuKeepsTheC
     ASSERT_NE(asked + 2, again.end());
     EXPECT_EQ(*(asked + 1), "EuropeUser 1");
     EXPECT_EQ(*(asked + 2), "test mode False") << "the menu's placements start at once";
+}
+
+// Into Level1 through the VR front door and back: VR on in the level, walking by gaze on the
+// move icons alone, Escape switching VR off (the flag a frame after the device), the
+// interstitial shown, the VR menu opened from the catalogue.
+TEST_F(HollowmereRun, GazeWalksThroughLevel1AndEscapeGoesBackToTheMenu) {
+    const fs::path toLevel = fs::path(HM_SOURCE_DIR) / "tests/app/FreshInstall.gaze.txt";
+    const fs::path inLevel = fs::path(HM_SOURCE_DIR) / "tests/app/Level1.gaze.txt";
+    writeAll(dir / "roundtrip.input", readAll(toLevel) + readAll(inLevel));
+    EXPECT_EQ(readAll(inLevel).find(" axis "), std::string::npos) << "gaze only";
+    const RunResult r = run("t", {}, 37 * 60, {"--input", (dir / "roundtrip.input").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    const auto lines = r.lines();
+
+    // "dump NAME: position (x, y, z); xr "DEVICE" enabled|disabled"
+    struct Dump {
+        glm::vec3 at{0.0f};
+        std::string device;
+        bool enabled = false;
+    };
+    auto dumps = [&](const std::string& name, std::vector<std::string>::const_iterator from) {
+        std::vector<std::pair<std::vector<std::string>::const_iterator, Dump>> out;
+        static const std::regex line(
+            R"re(dump (.+): position \(([-0-9.]+), ([-0-9.]+), ([-0-9.]+)\); xr "(.*)" (enabled|disabled))re");
+        for (auto l = from; l != lines.end(); ++l) {
+            std::smatch m;
+            if (!std::regex_match(*l, m, line) || m[1] != name) continue;
+            out.push_back(
+                {l, {{std::stof(m[2]), std::stof(m[3]), std::stof(m[4])}, m[5], m[6] == "enabled"}});
+        }
+        return out;
+    };
+    const auto level = std::find(lines.begin(), lines.end(), "Navigation mesh built: 18 tiles, 71 polygons");
+    ASSERT_NE(level, lines.end()) << r.log;
+    const auto player = dumps("Player", level);
+    ASSERT_EQ(player.size(), 2u) << r.log;
+    for (const auto& [line, d] : player) {
+        EXPECT_EQ(d.device, "cardboard") << *line;
+        EXPECT_TRUE(d.enabled) << *line;
+    }
+    // The menu chose "Normal" speed (2): 2 + 4.5 m/s by gaze, for the second after the dwell.
+    EXPECT_NEAR(player[1].second.at.z - player[0].second.at.z, 6.5f * 1.0f, 0.2f) << r.log;
+    EXPECT_NEAR(player[1].second.at.x, player[0].second.at.x, 0.05f);
+
+    const auto fired = std::find(player[1].first, lines.end(), "fireInterstitial");
+    ASSERT_NE(fired, lines.end()) << r.log;
+    EXPECT_EQ(*(fired + 1), "TRY to show interstitial because is ready");
+    const auto camera = dumps("Main Camera", fired);
+    ASSERT_EQ(camera.size(), 2u) << r.log;
+    // The frame after Escape: still in the level (where the walk ended), VR already off.
+    EXPECT_NEAR(camera[0].second.at.z, player[1].second.at.z, 0.1f) << *camera[0].first;
+    EXPECT_EQ(camera[0].second.device, "");
+    EXPECT_FALSE(camera[0].second.enabled);
+    // Then the menu: its consent screen starts (the answer is stored, so it opens the menu).
+    const auto menu = std::find(camera[0].first, lines.end(), "GDPR -1");
+    ASSERT_NE(menu, lines.end()) << r.log;
+    EXPECT_LT(menu, camera[1].first);
+    EXPECT_EQ(camera[1].second.device, "");
+    EXPECT_FALSE(camera[1].second.enabled);
+    EXPECT_EQ(r.log.find("no active object"), std::string::npos) << r.log;
 }
 
 TEST_F(HollowmereRun, TheBuiltInPlayerAnswersNonPersonalisedAndWalksTheMenuToTheLevel) {

@@ -8,9 +8,11 @@
 //   "content": { "labels": ["Scenes"], "address": "Level1", "bundle": "level1",
 //                "dependencies": [], "objects": ["BundledObject"], "files": ["textures/a.png"] }
 // "address" defaults to the scene name, "bundle" to the lower-cased scene name; "objects" names
-// templates that are also packed as stand-alone objects; "files" are extra files (relative to
-// the scenes folder) packed beside the scene. The prefab files a level instances (and the ones
-// they instance) are packed beside it too, as scenes/prefabs/<Name>.prefab.json.
+// templates that are also packed as stand-alone objects, in the scene's bundle and each in a
+// package of its own, OUT_DIR/AssetBundles/Android/<lower-cased name> (where the web object
+// loader looks on the development server); "files" are extra files (relative to the scenes
+// folder) packed beside the scene. The prefab files a level instances (and the ones they
+// instance) are packed beside it too, as scenes/prefabs/<Name>.prefab.json.
 
 #include "engine/catalogue/CatalogueData.hpp"
 #include "engine/scene/SceneLoader.hpp"
@@ -30,6 +32,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <sys/socket.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -110,6 +113,7 @@ int build(const fs::path& scenesDir, const fs::path& outDir, bool quiet) {
     std::map<std::string, Bundle> bundles;
     catalogue::CatalogueData cat;
     std::vector<std::string> order;
+    std::map<std::string, web::BundleContents> singles; // by package file name
     try {
         for (const auto& file : files) {
             auto text = web::readFile(file);
@@ -157,6 +161,19 @@ int build(const fs::path& scenesDir, const fs::path& outDir, bool quiet) {
                     throw std::runtime_error(where + ": /content/objects: '" + objectName +
                                              "' instances prefab files; a stand-alone object may not");
                 b.contents.objects.emplace_back(objectName, object.dump(2));
+                std::string file = objectName;
+                std::transform(file.begin(), file.end(), file.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                if (!web::isPlainFileName(file))
+                    throw std::runtime_error(where + ": /content/objects: '" + objectName +
+                                             "' is not a plain name");
+                if (singles.count(file))
+                    throw std::runtime_error(where + ": /content/objects: a second object named '" +
+                                             objectName + "'");
+                web::BundleContents single;
+                single.name = file;
+                single.objects.emplace_back(objectName, object.dump(2));
+                singles.emplace(file, std::move(single));
             }
             for (const auto& extra : stringList(content, "files", where)) {
                 if (!web::isSafeRelativePath(extra))
@@ -185,6 +202,13 @@ int build(const fs::path& scenesDir, const fs::path& outDir, bool quiet) {
             cat.bundles.push_back(std::move(info));
             ++done;
         }
+        if (!singles.empty()) fs::create_directories(outDir / "AssetBundles" / "Android");
+        for (const auto& [file, single] : singles) {
+            auto bytes = web::writeBundle(single);
+            if (!bytes) throw std::runtime_error(bytes.error());
+            if (auto w = web::writeFileAtomic(outDir / "AssetBundles" / "Android" / file, *bytes); !w)
+                throw std::runtime_error(w.error());
+        }
         progressBar(order.size(), order.size(), "catalogue.json", quiet);
         // The written catalogue must pass the same checks the game applies.
         const std::string text = cat.toJson();
@@ -200,7 +224,8 @@ int build(const fs::path& scenesDir, const fs::path& outDir, bool quiet) {
     }
     if (!quiet)
         std::cerr << "hm-content: " << cat.entries.size() << " scene(s) in " << cat.bundles.size()
-                  << " bundle(s) -> " << (outDir / "catalogue.json").string() << "\n";
+                  << " bundle(s), " << singles.size() << " single-object package(s) -> "
+                  << (outDir / "catalogue.json").string() << "\n";
     return 0;
 }
 
@@ -212,6 +237,13 @@ void onSignal(int) {
 
 int serve(const fs::path& dir, int port) {
     httplib::Server server;
+    // cpp-httplib's default also sets SO_REUSEPORT, which lets a second server bind a port the
+    // first still holds, and the two then answer requests in turn. SO_REUSEADDR alone lets a
+    // restarted server take its port back at once, and refuses a port in use.
+    server.set_socket_options([](int sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     if (!server.set_mount_point("/", dir.string())) {
         std::cerr << "hm-content: can't serve " << dir << ": not a folder\n";
         return 1;
@@ -228,7 +260,8 @@ int serve(const fs::path& dir, int port) {
     else if (!server.bind_to_port("127.0.0.1", port))
         bound = -1;
     if (bound <= 0) {
-        std::cerr << "hm-content: can't listen on 127.0.0.1:" << port << "\n";
+        std::cerr << "hm-content: can't listen on 127.0.0.1:" << port
+                  << (port ? " (another program holds the port?)" : "") << "\n";
         return 1;
     }
     std::printf("serving %s on http://127.0.0.1:%d\n", dir.string().c_str(), bound);

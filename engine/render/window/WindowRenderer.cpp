@@ -329,21 +329,34 @@ core::Result<void> WindowRenderer::open(const WindowOptions& options) {
 
 namespace {
 
-const char* padButtonName(SDL_GameControllerButton b) {
-    switch (b) {
-    case SDL_CONTROLLER_BUTTON_A:
-        return "Jump";
-    case SDL_CONTROLLER_BUTTON_B:
-        return "Cancel";
-    case SDL_CONTROLLER_BUTTON_X:
-        return "Fire1";
-    case SDL_CONTROLLER_BUTTON_Y:
-        return "Fire2";
-    case SDL_CONTROLLER_BUTTON_START:
-        return "Submit";
-    default:
-        return nullptr;
-    }
+// What each pad button holds: a virtual button of the input layer, and/or a key. The face
+// buttons are the virtual buttons (A jumps); the rest stand in for the keyboard so a pad alone
+// can play: the D-pad is the arrow keys, the left stick's click runs (Left Shift), B and Back
+// leave (Escape; B also holds "Cancel", as the key does), the right shoulder is the flashlight.
+struct PadBinding {
+    SDL_GameControllerButton pad;
+    const char* button; // virtual button, or null
+    const char* key;    // key, or null
+};
+constexpr PadBinding kPadBindings[] = {
+    {SDL_CONTROLLER_BUTTON_A, "Jump", nullptr},
+    {SDL_CONTROLLER_BUTTON_B, "Cancel", "Escape"},
+    {SDL_CONTROLLER_BUTTON_X, "Fire1", nullptr},
+    {SDL_CONTROLLER_BUTTON_Y, "Fire2", nullptr},
+    {SDL_CONTROLLER_BUTTON_START, "Submit", nullptr},
+    {SDL_CONTROLLER_BUTTON_BACK, nullptr, "Escape"},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, nullptr, "Left Shift"},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, nullptr, "F"},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, nullptr, "Up"},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, nullptr, "Down"},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, nullptr, "Left"},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, nullptr, "Right"},
+};
+
+const PadBinding* padBinding(SDL_GameControllerButton b) {
+    for (const auto& binding : kPadBindings)
+        if (binding.pad == b) return &binding;
+    return nullptr;
 }
 
 float padAxis(Sint16 raw) {
@@ -351,6 +364,17 @@ float padAxis(Sint16 raw) {
     const float v = static_cast<float>(raw) / 32767.0f;
     return std::abs(v) < 0.2f ? 0.0f : std::clamp(v, -1.0f, 1.0f);
 }
+
+// A trigger counts as pulled past half way and as let go below a third, so a finger resting
+// near the threshold does not chatter.
+bool triggerHeld(Sint16 raw, bool wasHeld) {
+    const float v = static_cast<float>(raw) / 32767.0f;
+    return wasHeld ? v > 0.33f : v > 0.5f;
+}
+
+// The right stick turns the view like the mouse: full deflection is one unit of "Mouse X" /
+// "Mouse Y" per 1/60 s (a mouse moved 10 pixels a frame), whatever the frame rate.
+constexpr float kPadLookUnitsPerSecond = 60.0f;
 
 } // namespace
 
@@ -377,7 +401,21 @@ void WindowRenderer::beginFrame() {
             world_.service<app::Application>().quit();
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) world_.service<app::Application>().quit();
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                world_.service<app::Application>().quit();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+                world_.service<app::Application>().setFocus(false);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+                world_.service<app::Application>().setFocus(true);
+                break;
+            default:
+                break;
+            }
             break;
         case SDL_KEYDOWN:
             if (!e.key.repeat) input.pressKey(SDL_GetKeyName(e.key.keysym.sym));
@@ -420,23 +458,50 @@ void WindowRenderer::beginFrame() {
             const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
             const std::string key = "JoystickButton" + std::to_string(e.cbutton.button);
             down ? input.pressKey(key) : input.releaseKey(key);
-            if (const char* name = padButtonName(static_cast<SDL_GameControllerButton>(e.cbutton.button)))
-                down ? input.pressButton(name) : input.releaseButton(name);
+            if (const PadBinding* b = padBinding(static_cast<SDL_GameControllerButton>(e.cbutton.button))) {
+                if (b->button) down ? input.pressButton(b->button) : input.releaseButton(b->button);
+                if (b->key) down ? input.pressKey(b->key) : input.releaseKey(b->key);
+            }
             break;
         }
         case SDL_CONTROLLERAXISMOTION:
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+            switch (e.caxis.axis) {
+            case SDL_CONTROLLER_AXIS_LEFTX:
                 input.setAxis("Horizontal", padAxis(e.caxis.value));
-            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                break;
+            case SDL_CONTROLLER_AXIS_LEFTY:
                 input.setAxis("Vertical", -padAxis(e.caxis.value));
+                break;
+            case SDL_CONTROLLER_AXIS_RIGHTX:
+                padLook_.x = padAxis(e.caxis.value);
+                break;
+            case SDL_CONTROLLER_AXIS_RIGHTY:
+                padLook_.y = -padAxis(e.caxis.value);
+                break;
+            case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            case SDL_CONTROLLER_AXIS_TRIGGERLEFT: {
+                // The triggers are the pointer's buttons, as a finger on the screen is: the
+                // right one fires and presses, the left one is the secondary button.
+                const bool right = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+                bool& held = right ? padTriggers_[0] : padTriggers_[1];
+                const bool now = triggerHeld(e.caxis.value, held);
+                if (now != held)
+                    now ? input.pressMouseButton(right ? 0 : 1) : input.releaseMouseButton(right ? 0 : 1);
+                held = now;
+                break;
+            }
+            default:
+                break;
+            }
             break;
         default:
             break;
         }
     }
     // Mouse look: this frame's movement, in tenths of a pixel like a desktop engine's default
-    // sensitivity. A still mouse writes 0 once, so other sources of the axes are left alone.
-    const glm::vec2 axes = mouseDelta * 0.1f;
+    // sensitivity, plus the right stick's turn for this frame. A still mouse and a resting stick
+    // write 0 once, so other sources of the axes are left alone.
+    const glm::vec2 axes = mouseDelta * 0.1f + padLook_ * (kPadLookUnitsPerSecond * world_.time().deltaTime);
     if (axes != mouseAxisSent_) {
         input.setAxis("Mouse X", axes.x);
         input.setAxis("Mouse Y", axes.y);
@@ -896,6 +961,10 @@ void WindowRenderer::render() {
             world_.log().info("screenshot written: " + it->second);
         it = screenshots_.erase(it);
     }
+}
+
+void WindowRenderer::pollEvents() {
+    beginFrame();
 }
 
 // ---- read-back and screenshots ---------------------------------------------------------------

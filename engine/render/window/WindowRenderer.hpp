@@ -6,6 +6,12 @@
 // distortion pass. It also feeds the keyboard, mouse and gamepad into the Input service, turns
 // a window close into Application::quit(), and writes PNG screenshots.
 //
+// A game controller (SDL's game controller mapping, so any pad SDL knows) plays like keyboard
+// and mouse: left stick "Horizontal"/"Vertical", right stick the look axes "Mouse X"/"Mouse Y",
+// right trigger the primary pointer button (fire), left trigger the secondary one, A "Jump",
+// B "Cancel" and the Escape key, X "Fire1", Y "Fire2", Start "Submit", Back the Escape key, the
+// left stick's click Left Shift (run), the right shoulder F, the D-pad the arrow keys.
+//
 // With SDL_VIDEODRIVER=offscreen it renders without any display, which is how tests and
 // screenshot runs on build machines work; SDL also falls back to that driver by itself when no
 // display can be reached. Headless runs never create this service.
@@ -91,8 +97,12 @@ public:
     std::size_t pendingScreenshots() const { return screenshots_.size(); }
 
     /// Frame step 1: window, keyboard, mouse and gamepad events go to Input; a close request
-    /// quits the application.
+    /// quits the application; losing or regaining the focus (or minimising) sets
+    /// Application::hasFocus.
     void beginFrame() override;
+    /// The same, outside a frame: the run loop's while the game is held, so the window still
+    /// answers.
+    void pollEvents();
     /// Frame step 8.
     void render() override;
 
@@ -106,6 +116,8 @@ private:
     std::uint64_t frames_ = 0;
     std::vector<std::pair<double, std::string>> screenshots_;
     glm::vec2 mouseAxisSent_{0.0f};
+    glm::vec2 padLook_{0.0f};              // right stick, -1..1 each
+    bool padTriggers_[2] = {false, false}; // right, left: held past the threshold
 };
 
 /// Opens the game window for `world` (the `--window` option).

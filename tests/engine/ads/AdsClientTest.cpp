@@ -206,7 +206,9 @@ TEST(AdsClient, WhatAShownAdDoes) {
             for (const auto& e : c.events)
                 expected.push_back("x " + e);
             EXPECT_EQ(f.take(), expected);
-            if constexpr (!std::is_same_v<decltype(ad), BannerView>) EXPECT_FALSE(ad.isLoaded());
+            if constexpr (!std::is_same_v<decltype(ad), BannerView>) {
+                EXPECT_FALSE(ad.isLoaded());
+            }
             f.step(3);
             EXPECT_TRUE(f.take().empty());
             EXPECT_EQ(f.ads.network().shows().size(), 1u);

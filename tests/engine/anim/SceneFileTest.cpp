@@ -49,6 +49,7 @@ struct SceneFileTest : ::testing::Test {
         audio::registerTypes(world.types());
         world.types().add<Receiver>();
         world.log().capture();
+        world.service<audio::AudioMixer>().recordEvents();
     }
 };
 
@@ -71,7 +72,7 @@ TEST_F(SceneFileTest, ComponentsAndAssetsComeAliveFromTheFile) {
     world.run(4, kDt);
     EXPECT_FLOAT_EQ(receiver->intensity, 0.5f);
 
-    auto& mixer = world.service<audio::AudioMixer>();
+    const auto& mixer = world.service<audio::AudioMixer>();
     ASSERT_EQ(mixer.playsOf("Growl").size(), 1u) << "playOnAwake";
     EXPECT_FLOAT_EQ(mixer.playsOf("Growl")[0].volume, 0.75f);
 

@@ -59,7 +59,12 @@ TEST_P(ApplicationQuality, LevelsClampAndApplyTheirShadowDistance) {
 INSTANTIATE_TEST_SUITE_P(Levels, ApplicationQuality,
                          ::testing::Values(QualityCase{0, 0, false}, QualityCase{2, 2, false},
                                            QualityCase{5, 5, false}, QualityCase{6, 5, true},
-                                           QualityCase{-1, 0, true}));
+                                           QualityCase{-1, 0, true}),
+                         [](const auto& info) {
+                             const int set = info.param.set;
+                             return "Set" + (set < 0 ? "Minus" + std::to_string(-set) : std::to_string(set)) +
+                                    (info.param.warns ? "Clamped" : "");
+                         });
 
 TEST(Application, StartsAtTheHighestOfSixLevels) {
     core::World world;

@@ -35,6 +35,7 @@ struct AudioTest : ::testing::Test {
         obj = &scene->createObject("Zombie");
         source = &obj->addComponent<AudioSource>();
         mixer = &world.service<AudioMixer>();
+        mixer->recordEvents();
         world.step(kDt);
     }
     std::vector<AudioEventKind> kinds() const {

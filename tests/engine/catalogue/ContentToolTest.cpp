@@ -41,6 +41,10 @@ TEST(ContentTool, PacksLevelScenesOnlyAndServesThemWithRanges) {
     auto packed = web::AssetBundle::fromFile(dir / "out" / bundle.file);
     ASSERT_TRUE(packed.ok()) << packed.error();
     EXPECT_EQ(packed.value()->objectNames(), std::vector<std::string>{"Crate"});
+    auto single = web::AssetBundle::fromFile(dir / "out/AssetBundles/Android/crate");
+    ASSERT_TRUE(single.ok()) << single.error();
+    EXPECT_EQ(single.value()->objectNames(), std::vector<std::string>{"Crate"});
+    EXPECT_TRUE(single.value()->scenePaths().empty()) << "the object alone";
 
     HmServe serve(dir / "out", dir / "serve");
     ASSERT_TRUE(serve.ready()) << serve.log();
@@ -73,6 +77,18 @@ TEST(ContentTool, PacksLevelScenesOnlyAndServesThemWithRanges) {
     EXPECT_EQ(t->fetched(), bundle.size - 100);
     EXPECT_EQ(readAll(dir / "resume/done"), bytes);
     EXPECT_NE(serve.log().find("range=bytes=100-"), std::string::npos) << serve.log();
+}
+
+TEST(ContentTool, ServeRefusesAPortAnotherServerHolds) {
+    TempDir dir;
+    fs::create_directories(dir / "www");
+    HmServe first(dir / "www", dir / "first");
+    ASSERT_TRUE(first.ready()) << first.log();
+    const std::string port = first.url().substr(first.url().rfind(':') + 1);
+    Process second({kTool, "serve", (dir / "www").string(), "--port", port}, dir / "second.out");
+    EXPECT_EQ(second.wait(10s), 1) << "a second server on a taken port would answer every other request";
+    EXPECT_NE(second.output().find("can't listen on 127.0.0.1:" + port), std::string::npos)
+        << second.output();
 }
 
 TEST(ContentTool, ABadSceneFailsTheBuildAndWritesNoCatalogue) {

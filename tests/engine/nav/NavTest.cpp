@@ -311,7 +311,9 @@ TEST(NavAgent, RespectsSpeedAndAcceleration) {
         EXPECT_GE(fastest, c.speed * 0.9f) << c.speed;
         // Acceleration limits the first frame's speed.
         EXPECT_LE(firstFrame, c.acceleration * kDt * 1.05f + 1e-3f) << c.speed;
-        if (c.speed == 0.0f) EXPECT_LT(glm::distance(last, glm::vec3(-18, 0, 0)), 0.01f);
+        if (c.speed == 0.0f) {
+            EXPECT_LT(glm::distance(last, glm::vec3(-18, 0, 0)), 0.01f);
+        }
     }
 }
 

@@ -323,6 +323,14 @@ const CommandCase kCommandCases[] = {
     {"unknown action", {}, {"list"}, 2, "", "unknown action \"list\""},
     {"missing argument", {}, {"get"}, 2, "", "get takes 1 argument, got 0"},
     {"nothing", {}, {}, 2, "", "usage:"},
+    {"help",
+     {},
+     {"--help"},
+     0,
+     "usage: prefs (get KEY | set KEY TYPE VALUE | dump | clear) [--prefs FILE]\n       TYPE is int, float "
+     "or "
+     "string\n",
+     ""},
 };
 
 class PrefsCommandCases : public ::testing::TestWithParam<CommandCase> {};

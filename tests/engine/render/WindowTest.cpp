@@ -184,7 +184,9 @@ TEST_P(WindowFog, FogFadesWithDistanceAndColoursTheSky) {
     const glm::u8vec4 centre = p.at(kW / 2, kH / 2), corner = p.at(0, 0);
     EXPECT_EQ(reddish(centre), c.centreRed) << str(centre);
     EXPECT_EQ(near(corner, {0, 255, 0, 255}), c.cornerFog) << str(corner);
-    if (!c.centreRed) EXPECT_TRUE(near(centre, {0, 255, 0, 255}, 12)) << "drowned in fog " << str(centre);
+    if (!c.centreRed) {
+        EXPECT_TRUE(near(centre, {0, 255, 0, 255}, 12)) << "drowned in fog " << str(centre);
+    }
 }
 
 const FogCase kFog[] = {
@@ -452,6 +454,60 @@ TEST_F(WindowTest, KeysMouseAndCloseReachTheGame) {
     SDL_PushEvent(&quit);
     world.step(kDt);
     EXPECT_TRUE(world.service<app::Application>().quitRequested());
+}
+
+TEST_F(WindowTest, APadPlaysLikeKeyboardAndMouse) {
+    auto& input = world.service<input::Input>();
+    auto axis = [](SDL_GameControllerAxis a, Sint16 value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = static_cast<Uint8>(a);
+        e.caxis.value = value;
+        SDL_PushEvent(&e);
+    };
+    auto button = [](SDL_GameControllerButton b, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.button = static_cast<Uint8>(b);
+        SDL_PushEvent(&e);
+    };
+    axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    axis(SDL_CONTROLLER_AXIS_LEFTY, -32767); // pushed away: forward
+    axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000);
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    button(SDL_CONTROLLER_BUTTON_LEFTSTICK, true);
+    button(SDL_CONTROLLER_BUTTON_BACK, true);
+    world.step(kDt);
+    EXPECT_FLOAT_EQ(input.getAxis("Horizontal"), 1.0f);
+    EXPECT_FLOAT_EQ(input.getAxis("Vertical"), 1.0f);
+    EXPECT_NEAR(input.getAxis("Mouse X"), 1.0f, 1e-5f) << "full right stick: one unit per 1/60 s";
+    EXPECT_FLOAT_EQ(input.getAxis("Mouse Y"), 0.0f);
+    EXPECT_TRUE(input.getMouseButtonDown(0)) << "the right trigger fires";
+    EXPECT_TRUE(input.getButtonDown("Jump"));
+    EXPECT_TRUE(input.getKey("LeftShift"));
+    EXPECT_TRUE(input.getKeyDown("Escape"));
+    button(SDL_CONTROLLER_BUTTON_BACK, false);
+    world.step(kDt);
+    button(SDL_CONTROLLER_BUTTON_B, true); // B leaves too, as the Escape key does
+    world.step(kDt);
+    EXPECT_TRUE(input.getKeyDown("Escape"));
+    EXPECT_TRUE(input.getButtonDown("Cancel"));
+
+    // Inside the dead zone the sticks read 0; a trigger resting just under half way stays held
+    // until it is let go below a third.
+    axis(SDL_CONTROLLER_AXIS_LEFTX, 3000);
+    axis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+    axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 15000);
+    button(SDL_CONTROLLER_BUTTON_A, false);
+    world.step(kDt);
+    EXPECT_FLOAT_EQ(input.getAxis("Horizontal"), 0.0f);
+    EXPECT_FLOAT_EQ(input.getAxis("Mouse X"), 0.0f);
+    EXPECT_TRUE(input.getMouseButton(0));
+    EXPECT_TRUE(input.getButtonUp("Jump"));
+    axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 5000);
+    world.step(kDt);
+    EXPECT_TRUE(input.getMouseButtonUp(0));
 }
 
 TEST_F(WindowTest, AMousePressOnAButtonPressesItWhereTheWindowDrewIt) {

@@ -233,8 +233,9 @@ TEST(HostileScenes, EachFailsWithAClearErrorAndTheWorldKeepsRunning) {
         EXPECT_EQ(op.status(), core::OperationStatus::Failed);
         const std::string error = op.error();
         EXPECT_NE(error.find(c.expected), std::string::npos) << "got: " << error.substr(0, 400);
-        if (c.expected.rfind(at, 0) == 0 || c.expected.rfind("prefabs/", 0) == 0)
+        if (c.expected.rfind(at, 0) == 0 || c.expected.rfind("prefabs/", 0) == 0) {
             EXPECT_EQ(error.rfind(c.expected, 0), 0u) << "got: " << error.substr(0, 400);
+        }
 
         const std::size_t before = r.beats();
         r.world.run(3, 1.0f / 60.0f);

@@ -1,4 +1,6 @@
 #include "engine/core/Scene.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/ui/InputButton.hpp"
 #include "engine/ui/Joystick.hpp"
 #include "engine/ui/Localization.hpp"
 #include "engine/ui/MenuStateMachine.hpp"
@@ -267,6 +269,80 @@ TEST_F(Widgets, JoystickAxesFollowTheDragInsideTheUnitCircle) {
     events.pointerUp({400, 400});
     EXPECT_EQ(stick.Horizontal(), 0.0f);
     EXPECT_EQ(stick.Vertical(), 0.0f);
+}
+
+TEST_F(Widgets, AJoystickStandsInForAPadStickOnTheInputAxes) {
+    auto& events = world.service<EventSystem>();
+    auto& input = world.service<input::Input>();
+    events.setScreenSize({1000, 500});
+    hm::core::SceneObject& root = canvas(scene, "Canvas");
+    hm::core::SceneObject& pad = widget(scene, root, "Pad", {200, 200}, {200, 200});
+    hm::core::SceneObject& knob = scene.createObject("Knob", &pad);
+    auto& knobRect = knob.addComponent<RectTransform>();
+    auto& stick = pad.addComponent<Joystick>();
+    stick.horizontalAxis = "Horizontal";
+    stick.verticalAxis = "Vertical";
+    stick.handle = &knobRect;
+    world.step(1.0f / 60.0f);
+
+    events.pointerDown({200, 200});
+    events.pointerMove({300, 150});
+    world.step(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(input.getAxis("Horizontal"), stick.Horizontal());
+    EXPECT_FLOAT_EQ(input.getAxis("Vertical"), stick.Vertical());
+    EXPECT_LT(input.getAxis("Vertical"), 0.0f);
+    EXPECT_NEAR(glm::length(knobRect.anchoredPosition - glm::vec2(stick.Horizontal(), stick.Vertical()) * 100.0f),
+                0.0f, 1e-4f)
+        << "the knob shows the offset";
+
+    events.pointerUp({300, 150});
+    world.step(1.0f / 60.0f);
+    EXPECT_EQ(input.getAxis("Horizontal"), 0.0f);
+    EXPECT_EQ(knobRect.anchoredPosition, glm::vec2(0.0f));
+
+    // Resting, it leaves the axes to the keyboard.
+    input.pressKey("D");
+    world.step(1.0f / 60.0f);
+    world.step(1.0f / 60.0f);
+    EXPECT_EQ(input.getAxis("Horizontal"), 1.0f);
+
+    // Held when its canvas goes away: it lets go.
+    input.releaseKey("D");
+    events.pointerDown({200, 200});
+    events.pointerMove({300, 200});
+    world.step(1.0f / 60.0f);
+    ASSERT_EQ(input.getAxis("Horizontal"), 1.0f);
+    root.setActive(false);
+    world.step(1.0f / 60.0f);
+    EXPECT_EQ(input.getAxis("Horizontal"), 0.0f);
+}
+
+TEST_F(Widgets, AnInputButtonHoldsItsButtonWhileThePointerIsDown) {
+    auto& events = world.service<EventSystem>();
+    auto& input = world.service<input::Input>();
+    events.setScreenSize({1000, 500});
+    hm::core::SceneObject& root = canvas(scene, "Canvas");
+    hm::core::SceneObject& jump = widget(scene, root, "Jump", {800, 200}, {100, 100});
+    jump.addComponent<InputButton>().button = "Jump";
+    world.step(1.0f / 60.0f);
+
+    events.pointerDown({800, 200});
+    world.step(1.0f / 60.0f);
+    EXPECT_TRUE(input.getButtonDown("Jump"));
+    for (int i = 0; i < 5; ++i)
+        world.step(1.0f / 60.0f);
+    EXPECT_TRUE(input.getButton("Jump"));
+    EXPECT_FALSE(input.getButtonDown("Jump"));
+    events.pointerMove({100, 100}); // sliding off does not let go: the press belongs to the button
+    events.pointerUp({100, 100});
+    world.step(1.0f / 60.0f);
+    EXPECT_TRUE(input.getButtonUp("Jump"));
+
+    events.pointerDown({800, 200});
+    world.step(1.0f / 60.0f);
+    root.setActive(false);
+    world.step(1.0f / 60.0f);
+    EXPECT_FALSE(input.getButton("Jump")) << "a hidden button lets go";
 }
 
 TEST_F(Widgets, LocalizedTextFollowsTheCurrentLanguage) {

@@ -173,6 +173,10 @@ TEST_F(GazePointerTest, TheMouseTurnsTheHeadOnlyWhereTheViewFollowsIt) {
     world.step(kDt);
     EXPECT_EQ(xr.headPose(), glm::vec3(-2.0f, 10.0f, 0.0f)) << "a view that ignores the head leaves it be";
     xr.gazePointer()->setFollowHeadWithVrOff(true);
+    xr.gazePointer()->setMouseTurnsHead(false);
+    world.step(kDt);
+    EXPECT_EQ(xr.headPose(), glm::vec3(-2.0f, 10.0f, 0.0f)) << "a scene whose camera has its own mouse look";
+    xr.gazePointer()->setMouseTurnsHead(true);
     input.setAxis("Mouse Y", -100.0f);
     world.step(kDt);
     EXPECT_FLOAT_EQ(xr.headPose().x, 89.0f) << "pitch stops short of straight down";

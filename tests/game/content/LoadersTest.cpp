@@ -371,6 +371,32 @@ TEST_F(Loaders, BundleWebLoaderSpawnsTheNamedObjectOrSaysItFailed) {
     }
 }
 
+TEST_F(Loaders, BundleWebLoaderAtItsDefaultAddressSpawnsFromTheBuiltSingleObjectPackage) {
+    // hm-content packs each listed object in a package of its own where the loader looks by
+    // default: the development server's AssetBundles/Android/<name>.
+    ASSERT_TRUE(fs::exists(content.out() / "AssetBundles" / "Android" / "bundledobject"));
+    const fs::path file = dir / "Fetch.scene.json";
+    writeAll(file,
+             json({{"scene", "Fetch"},
+                   {"objects", {{{"name", "Fetcher"}, {"components", {{{"type", "BundleWebLoader"}}}}}}}})
+                 .dump());
+    GameOptions o;
+    o.scene = file.string();
+    o.prefsPath = (dir / "fetch.db").string();
+    o.cachePath = (dir / "cache").string();
+    o.content = content.url(); // the built folder, as the development server's root
+    o.dev = true;
+    GameRun run(o);
+    ASSERT_TRUE(run.pumpUntil([&] {
+        return run.world().find("BundledObject") ||
+               countLines(run.log(), "Failed to download AssetBundle!") > 0;
+    }));
+    core::SceneObject* spawned = run.world().find("BundledObject");
+    ASSERT_NE(spawned, nullptr) << ::testing::PrintToString(run.log());
+    EXPECT_EQ(spawned->transform().position(), glm::vec3(1, 2, 3));
+    EXPECT_NE(spawned->findChild("BundledChild"), nullptr);
+}
+
 // ---- the connectivity probe ------------------------------------------------------------------
 
 TEST_F(Loaders, TheProbeReportsOnlyFailuresOnScreen) {

@@ -221,7 +221,10 @@ TEST_P(StartFlowSizeLine, ShowsWholeMegabytesAndStillDownloads) {
 
 INSTANTIATE_TEST_SUITE_P(Bytes, StartFlowSizeLine,
                          ::testing::Values(SizeCase{1'000'000, "1"}, SizeCase{500'000, "0"},
-                                           SizeCase{1'999'999, "1"}));
+                                           SizeCase{1'999'999, "1"}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.missing) + "BytesMissing";
+                         });
 
 TEST_F(StartFlow, TheBarAndTheTextsFollowTheDownload) {
     content.pad("Level1", 1'500'000);
@@ -365,7 +368,7 @@ struct FaultCase {
     bool midDownload; // breakIt runs once the download has started
     std::function<void(StartFlow&)> mend;
     const char* logPrefix;
-    const char* info2Prefix;
+    const char* onScreen;
     const char* errorHas;
 };
 
@@ -406,7 +409,10 @@ TEST_P(StartFlowFault, SaysWhatWentWrongKeepsTheCacheCleanAndTriesAgain) {
     ASSERT_NE(line, log.end());
     EXPECT_NE(line->find(c.errorHas), std::string::npos) << *line;
     const std::string error = line->substr(std::string_view(c.logPrefix).size());
-    EXPECT_EQ(run.text("Info2"), c.info2Prefix + error);
+    // The screen says it in words; the details are for the log.
+    EXPECT_EQ(run.text("Info2"), c.onScreen);
+    EXPECT_EQ(run.text("Info2").find(error), std::string::npos);
+    EXPECT_EQ(run.text("Info2").find("://"), std::string::npos);
     EXPECT_EQ(countLines(log, "Dependiences downloades"), 0);
     EXPECT_EQ(countLines(log, "REMOVE FIRST RUN"), 0);
     EXPECT_FALSE(run.prefs().hasKey("FirstRunPref"));
@@ -457,11 +463,13 @@ INSTANTIATE_TEST_SUITE_P(
                       auto& self = static_cast<StartFlowFault&>(f);
                       self.serveAgain(self.port);
                   },
-                  "Dependiences download failed: ", "Download failed: ", "level1.bundle"},
-        FaultCase{"BundleMissing404",
-                  [](StartFlow& f, GameOptions&) { fs::remove(f.served().out() / "level1.bundle"); }, false,
-                  [](StartFlow& f) { f.served().build(); },
-                  "Dependiences download failed: ", "Download failed: ", "404"},
+                  "Dependiences download failed: ", "The download did not finish. Trying again in 5 seconds.",
+                  "level1.bundle"},
+        FaultCase{
+            "BundleMissing404",
+            [](StartFlow& f, GameOptions&) { fs::remove(f.served().out() / "level1.bundle"); },
+            false, [](StartFlow& f) { f.served().build(); }, "Dependiences download failed: ",
+            "The download did not finish. Trying again in 5 seconds.", "404"},
         FaultCase{"UnreachableHost",
                   [](StartFlow& f, GameOptions& o) {
                       auto& self = static_cast<StartFlowFault&>(f);
@@ -473,11 +481,12 @@ INSTANTIATE_TEST_SUITE_P(
                       auto& self = static_cast<StartFlowFault&>(f);
                       self.serveAgain(self.port);
                   },
-                  "Content size check failed: ", "Content could not be checked: ", "catalogue"},
+                  "Content size check failed: ", "Can't reach the content server. Trying again in 5 seconds.",
+                  "catalogue"},
         FaultCase{"HashMismatch",
-                  [](StartFlow& f, GameOptions&) { flipByte(f.served().out() / "level1.bundle"); }, false,
-                  [](StartFlow& f) { f.served().build(); },
-                  "Dependiences download failed: ", "Download failed: ", "SHA-256 mismatch"}),
+                  [](StartFlow& f, GameOptions&) { flipByte(f.served().out() / "level1.bundle"); },
+                  false, [](StartFlow& f) { f.served().build(); }, "Dependiences download failed: ",
+                  "The download did not finish. Trying again in 5 seconds.", "SHA-256 mismatch"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -56,6 +56,7 @@ struct Arena {
         : world(core::World::Settings{seed, fixedDt}) {
         registerEncounterTypes(world);
         world.log().capture();
+        world.service<audio::AudioMixer>().recordEvents();
         auto opened = scene::openSceneFromString(world, readSource(file), file);
         EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error());
         if (opened.ok()) scene = *opened;

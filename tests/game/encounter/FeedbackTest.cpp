@@ -36,7 +36,9 @@ TEST(CameraShakeQueue, RequestsInConsecutiveFramesShakeOneAfterTheOther) {
     for (int i = 0; i < 8; ++i) {
         a.step();
         intensities.push_back(shake.ShakeIntensity);
-        if (i == 0) EXPECT_FALSE(look.enabled()) << "mouse look suspended while shaking";
+        if (i == 0) {
+            EXPECT_FALSE(look.enabled()) << "mouse look suspended while shaking";
+        }
     }
     const std::vector<float> want = {0.06f, 0.02f, -0.02f, 0.1f, 0.06f, 0.02f, -0.02f, -0.02f};
     for (std::size_t i = 0; i < want.size(); ++i)

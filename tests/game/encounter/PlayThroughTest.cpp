@@ -3,7 +3,12 @@
 // the three waves, reloads, and the helicopter arrives at the end of wave 3. The same seed and
 // script give the same log and the same sounds, frame for frame.
 
+#include "engine/catalogue/Register.hpp"
 #include "engine/input/InputScript.hpp"
+#include "engine/kit/Register.hpp"
+#include "engine/xr/Register.hpp"
+#include "game/ads/RegisterGameAds.hpp"
+#include "game/frontend/Register.hpp"
 #include "tests/game/encounter/EncounterFixture.hpp"
 
 #include <iostream>
@@ -30,6 +35,13 @@ PlayResult play(std::uint64_t seed) {
     PlayResult r;
     core::World world(core::World::Settings{seed, 0.02f});
     test::registerEncounterTypes(world);
+    // What every level carries besides the encounter: the stage manager, the first-person rig,
+    // the gaze pointer, the touch controls, the ads.
+    xr::registerTypes(world.types());
+    kit::registerTypes(world.types());
+    catalogue::registerTypes(world.types());
+    game::ads::registerTypes(world.types());
+    game::frontend::registerTypes(world.types());
     world.log().capture();
     const std::string file = "scenes/Level1.scene.json";
     auto opened = scene::openSceneFromString(world, test::readSource(file), file, core::LoadMode::Additive,
@@ -55,24 +67,20 @@ PlayResult play(std::uint64_t seed) {
     auto* pc = level.findAny("Main Camera")->getComponent<PlayerControl>();
     auto* gun = level.findAny("Player")->getComponent<Shooting>();
     core::SceneObject* copter = level.findAny("Helicopter");
-    auto& mixer = world.service<audio::AudioMixer>();
-    std::size_t seen = 0;
+    world.service<audio::AudioMixer>().addOutput([&](const audio::AudioEvent& e) {
+        if (e.kind != audio::AudioEventKind::Play && e.kind != audio::AudioEventKind::OneShot) return;
+        r.trace.push_back(std::to_string(e.frame) + " " + e.source + " " + e.clip);
+        if (e.clip == "ZombieDead") {
+            ++r.deaths;
+            if (pc->ActionNum == 3) ++r.deathsInWave3;
+        }
+        if (e.clip == "Reload") ++r.reloads;
+        if (e.clip == "Sting") r.woke = true;
+    });
     const float dt = 1.0f / 60.0f;
     for (int frame = 0; frame < 60 * 110 && !(r.helicopter && world.time().time > r.helicopterAt + 5.0);
          ++frame) {
         world.step(dt);
-        const auto& events = mixer.events();
-        for (; seen < events.size(); ++seen) {
-            const auto& e = events[seen];
-            if (e.kind != audio::AudioEventKind::Play && e.kind != audio::AudioEventKind::OneShot) continue;
-            r.trace.push_back(std::to_string(e.frame) + " " + e.source + " " + e.clip);
-            if (e.clip == "ZombieDead") {
-                ++r.deaths;
-                if (pc->ActionNum == 3) ++r.deathsInWave3;
-            }
-            if (e.clip == "Reload") ++r.reloads;
-            if (e.clip == "Sting") r.woke = true;
-        }
         if (!r.helicopter && copter->activeSelf()) {
             r.helicopter = true;
             r.helicopterAt = world.time().time;

@@ -236,8 +236,9 @@ TEST(Bullets, DecalOnLevelPartsBloodOnDummiesNothingWithoutADecal) {
         }
         EXPECT_EQ(decals, c.decals);
         EXPECT_EQ(bloods, c.bloods);
-        if (placed)
+        if (placed) {
             EXPECT_NEAR(placed->transform().position().z, 9.49f, 1e-3f) << "just in front of the surface";
+        }
     }
 }
 

@@ -36,12 +36,24 @@ TEST(Thrower, RunningThrowerCyclesEveryTwoSeconds) {
             EXPECT_TRUE(playing(a, "Run"));
             EXPECT_FLOAT_EQ(a.comp<nav::NavAgent>("Zombie").speed(), 6.0f);
         }
-        if (frame == 63) EXPECT_FALSE(playing(a, "AttackBottle"));
-        if (frame == 64) EXPECT_TRUE(playing(a, "AttackBottle")) << "throw from 1 s";
-        if (frame == 127) EXPECT_FALSE(bottle.activeSelf());
-        if (frame == 128) EXPECT_TRUE(bottle.activeSelf()) << "a new bottle at 2 s";
-        if (frame == 128 + 108) EXPECT_TRUE(bottle.activeSelf());
-        if (frame == 128 + 109) EXPECT_FALSE(bottle.activeSelf()) << "leaves the hand at 1.7 s";
+        if (frame == 63) {
+            EXPECT_FALSE(playing(a, "AttackBottle"));
+        }
+        if (frame == 64) {
+            EXPECT_TRUE(playing(a, "AttackBottle")) << "throw from 1 s";
+        }
+        if (frame == 127) {
+            EXPECT_FALSE(bottle.activeSelf());
+        }
+        if (frame == 128) {
+            EXPECT_TRUE(bottle.activeSelf()) << "a new bottle at 2 s";
+        }
+        if (frame == 128 + 108) {
+            EXPECT_TRUE(bottle.activeSelf());
+        }
+        if (frame == 128 + 109) {
+            EXPECT_FALSE(bottle.activeSelf()) << "leaves the hand at 1.7 s";
+        }
     }
     EXPECT_GE(a.plays("ZombieFoot"), 10u) << "footsteps every 0.3 s";
 }
@@ -59,16 +71,28 @@ TEST(Thrower, StandingThrowerCyclesEveryFivePointSixSeconds) {
             EXPECT_TRUE(a.logic().changeStand);
             EXPECT_FALSE(a.comp<nav::NavAgent>("Zombie").enabled());
         }
-        if (frame == 191) EXPECT_FALSE(bottle.activeSelf());
-        if (frame == 192) EXPECT_TRUE(bottle.activeSelf()) << "bottle in hand from 3 s";
-        if (frame == 319) EXPECT_TRUE(a.logic().changeStand);
+        if (frame == 191) {
+            EXPECT_FALSE(bottle.activeSelf());
+        }
+        if (frame == 192) {
+            EXPECT_TRUE(bottle.activeSelf()) << "bottle in hand from 3 s";
+        }
+        if (frame == 319) {
+            EXPECT_TRUE(a.logic().changeStand);
+        }
         if (frame == 320) {
             EXPECT_FALSE(a.logic().changeStand) << "throw at 5 s";
             EXPECT_EQ(a.comp<anim::ClipPlayer>("Zombie").state("AttackBottle").layer(), 0) << "full body";
         }
-        if (frame == 332) EXPECT_TRUE(bottle.activeSelf());
-        if (frame == 333) EXPECT_FALSE(bottle.activeSelf()) << "leaves the hand at 5.2 s";
-        if (frame == 358) EXPECT_GT(a.logic().ThrowBottleTime, 5.5f);
+        if (frame == 332) {
+            EXPECT_TRUE(bottle.activeSelf());
+        }
+        if (frame == 333) {
+            EXPECT_FALSE(bottle.activeSelf()) << "leaves the hand at 5.2 s";
+        }
+        if (frame == 358) {
+            EXPECT_GT(a.logic().ThrowBottleTime, 5.5f);
+        }
         if (frame == 359) {
             EXPECT_LT(a.logic().ThrowBottleTime, 0.01f) << "restart at 5.6 s";
             EXPECT_TRUE(a.logic().changeStand) << "idle again, next throw armed";
@@ -107,7 +131,9 @@ TEST(BigZombie, StompsInTheApproachStopsAt45MetresThenSlamsEvery10_9Seconds) {
     for (int frame = 1; frame <= 64 * 20 && !arrival; ++frame) {
         lastDistance = z.distanceToTarget();
         a.step();
-        if (frame == Arena::frames(2.8) - 1) EXPECT_EQ(a.plays("Stomp"), 0u);
+        if (frame == Arena::frames(2.8) - 1) {
+            EXPECT_EQ(a.plays("Stomp"), 0u);
+        }
         if (frame == Arena::frames(2.8) + 1) {
             EXPECT_EQ(a.plays("Stomp"), 1u) << "a stomp every 2.8 s";
             EXPECT_TRUE(shake.Shaking || shake.ShakeIntensity > 0.0f);

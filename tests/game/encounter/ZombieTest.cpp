@@ -36,7 +36,9 @@ TEST(ZombieEvent, TenGunHitsKillTheFirstActionZombieAndStartWaveOne) {
     for (int frame = 1; frame <= 530; ++frame) {
         a.step();
         SCOPED_TRACE("frame " + std::to_string(frame));
-        if (frame == 7) EXPECT_EQ(a.gun().BulletsCount, 100) << "no shot before MaxTiming";
+        if (frame == 7) {
+            EXPECT_EQ(a.gun().BulletsCount, 100) << "no shot before MaxTiming";
+        }
         if (frame == 8) {
             EXPECT_EQ(a.gun().BulletsCount, 99);
             EXPECT_TRUE(a.gun().Shoot) << "resolved in the next physics step";
@@ -83,11 +85,18 @@ TEST(ZombieEvent, TenGunHitsKillTheFirstActionZombieAndStartWaveOne) {
             EXPECT_EQ(a.comp<audio::AudioSource>("Music").clip->name, "Music0");
             EXPECT_GE(a.pc().runningRoutines(), 1u);
         }
-        if (frame == 266)
+        if (frame == 266) {
             EXPECT_EQ(a.comp<audio::AudioSource>("Music").clip->name, "Music1") << "4 s after waking";
-        if (frame == 401) EXPECT_TRUE(zombieRef) << "the corpse lies a little over 5 s";
-        if (frame == 402) EXPECT_FALSE(zombieRef);
-        if (frame == 529) EXPECT_FALSE(group0.activeSelf()) << "wave 1 waits 5 + 2 s";
+        }
+        if (frame == 401) {
+            EXPECT_TRUE(zombieRef) << "the corpse lies a little over 5 s";
+        }
+        if (frame == 402) {
+            EXPECT_FALSE(zombieRef);
+        }
+        if (frame == 529) {
+            EXPECT_FALSE(group0.activeSelf()) << "wave 1 waits 5 + 2 s";
+        }
         if (frame == 530) {
             EXPECT_TRUE(group0.activeSelf());
             EXPECT_TRUE(a.comp<anim::ClipPlayer>("Door").isPlaying());
@@ -130,7 +139,9 @@ TEST(ZombieEvent, KillAccountingAdvancesTheWaves) {
         EXPECT_EQ(pc.Kills, c.wantKills);
         EXPECT_EQ(pc.nextAction, c.wantNext);
         EXPECT_EQ(pc.changeMusic, c.wantMusic);
-        if (c.wantMusic) EXPECT_EQ(pc.idx_mus, 0);
+        if (c.wantMusic) {
+            EXPECT_EQ(pc.idx_mus, 0);
+        }
         EXPECT_FALSE(a.logic().ActivateActionAfterFirst);
         a.step(10);
         EXPECT_EQ(pc.Kills, c.wantKills) << "a death is counted once";

@@ -184,7 +184,14 @@ INSTANTIATE_TEST_SUITE_P(Consent, FlatConsentState,
                                            FlatCase{0, false, "GDPR_SETTINGS"}, FlatCase{-1, false, "NOTICE"},
                                            FlatCase{1, false, "NOTICE"}, FlatCase{2, false, "NOTICE"},
                                            FlatCase{2, true, "GDPR_SETTINGS"},
-                                           FlatCase{5, false, "GDPR_SETTINGS"}));
+                                           FlatCase{5, false, "GDPR_SETTINGS"}),
+                         [](const auto& info) {
+                             const auto& g = info.param.gdpr;
+                             const std::string stored = !g       ? "Unset"
+                                                        : *g < 0 ? "Minus" + std::to_string(-*g)
+                                                                 : std::to_string(*g);
+                             return "Gdpr" + stored + (info.param.debug ? "Debug" : "");
+                         });
 
 } // namespace
 } // namespace hm::test
