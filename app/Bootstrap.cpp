@@ -2,6 +2,7 @@
 
 #include "app/Autoplayer.hpp"
 #include "app/autoplay/FlatMenuAutoplay.hpp"
+#include "app/autoplay/NavalBattleAutoplay.hpp"
 #include "app/autoplay/ThirdPersonAutoplay.hpp"
 #include "app/autoplay/VrMenuAutoplay.hpp"
 #include "engine/ads/AdsClient.hpp"
@@ -42,6 +43,7 @@
 #include "game/foundation/Register.hpp"
 #include "game/frontend/Register.hpp"
 #include "game/hq/Register.hpp"
+#include "game/setpieces/Register.hpp"
 #include "game/thirdperson/Register.hpp"
 
 #include <algorithm>
@@ -75,6 +77,7 @@ void registerAllTypes(reflect::Registry& r) {
     hm::game::encounter::registerTypes(r);
     hm::game::frontend::registerTypes(r);
     hm::game::hq::registerTypes(r);
+    hm::game::setpieces::registerTypes(r);
     hm::game::thirdperson::registerTypes(r);
 }
 
@@ -147,11 +150,11 @@ void connectScriptDump(core::World& world) {
         }
         const glm::vec3 p = o->transform().position();
         char text[96];
-        std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", static_cast<double>(p.x), static_cast<double>(p.y),
-                      static_cast<double>(p.z));
+        std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", static_cast<double>(p.x),
+                      static_cast<double>(p.y), static_cast<double>(p.z));
         const auto& xr = world.service<xr::XrDevice>();
-        world.log().info("dump " + e.args[0] + ": position " + text + "; xr \"" + xr.loadedDeviceName() + "\" " +
-                         (xr.enabled() ? "enabled" : "disabled"));
+        world.log().info("dump " + e.args[0] + ": position " + text + "; xr \"" + xr.loadedDeviceName() +
+                         "\" " + (xr.enabled() ? "enabled" : "disabled"));
     });
 }
 
@@ -300,6 +303,7 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         auto& autoplayer = world.service<Autoplayer>();
         autoplayer.addScenePlayer(std::make_unique<VrMenuAutoplay>());
         autoplayer.addScenePlayer(std::make_unique<FlatMenuAutoplay>());
+        autoplayer.addScenePlayer(std::make_unique<NavalBattleAutoplay>());
         autoplayer.addScenePlayer(std::make_unique<ThirdPersonAutoplay>());
     }
     connectScriptToXr(world);

@@ -14,8 +14,10 @@
 #include "engine/anim/ClipPlayer.hpp"
 #include "engine/anim/Register.hpp"
 #include "engine/audio/Register.hpp"
+#include "engine/catalogue/Register.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Register.hpp"
+#include "engine/kit/Register.hpp"
 #include "engine/nav/Navigation.hpp"
 #include "engine/nav/Register.hpp"
 #include "engine/physics/Collider.hpp"
@@ -23,10 +25,14 @@
 #include "engine/render/Register.hpp"
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/ui/Register.hpp"
+#include "engine/xr/Register.hpp"
+#include "game/ads/RegisterGameAds.hpp"
 #include "game/encounter/CameraShake.hpp"
 #include "game/encounter/Register.hpp"
 #include "game/encounter/ZombieLife.hpp"
 #include "game/encounter/ZombieLogic.hpp"
+#include "game/frontend/Register.hpp"
+#include "game/setpieces/Register.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -92,6 +98,13 @@ double measure(const std::string& level, int zombies, Variant variant, int frame
     ui::registerTypes(t);
     input::registerTypes(t);
     registerTypes(t);
+    // What the level carries besides the encounter: the rig, the stage, the ads, the set pieces.
+    xr::registerTypes(t);
+    kit::registerTypes(t);
+    catalogue::registerTypes(t);
+    game::ads::registerTypes(t);
+    game::frontend::registerTypes(t);
+    game::setpieces::registerTypes(t);
     auto opened = scene::openSceneFromString(world, level, "Level1.scene.json", core::LoadMode::Additive,
                                              scene::prefabsInFolder(std::string(HM_SOURCE_DIR) + "/scenes"));
     if (!opened.ok()) {

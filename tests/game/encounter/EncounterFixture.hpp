@@ -22,6 +22,7 @@
 #include "game/encounter/Shooting.hpp"
 #include "game/encounter/ZombieLife.hpp"
 #include "game/encounter/ZombieLogic.hpp"
+#include "game/setpieces/Register.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -38,6 +39,8 @@ inline void registerEncounterTypes(core::World& w) {
     ui::registerTypes(w.types());
     input::registerTypes(w.types());
     game::encounter::registerTypes(w.types());
+    // Shipped zombies and Level1 carry set pieces (the big zombie's look-at pivots, the helicopter).
+    game::setpieces::registerTypes(w.types());
 }
 
 inline std::string readSource(const std::string& relative) {
