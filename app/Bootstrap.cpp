@@ -16,6 +16,7 @@
 #include "engine/audio/device/SdlAudioDevice.hpp"
 #include "engine/catalogue/Catalogue.hpp"
 #include "engine/catalogue/Register.hpp"
+#include "engine/core/EventLog.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/Register.hpp"
 #include "engine/kit/Register.hpp"
@@ -47,6 +48,8 @@
 #include "game/thirdperson/Register.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -205,6 +208,20 @@ core::Result<std::shared_ptr<audio::WavFile>> setUpSound(core::World& world, con
 
 } // namespace
 
+core::Result<std::pair<double, std::string>> parseDumpOption(std::string_view value) {
+    const std::string quoted = "--dump '" + std::string(value) + "'";
+    const auto colon = value.find(':');
+    if (colon == std::string_view::npos) return core::fail(quoted + ": expected TIME:FILE");
+    const std::string_view timeText = value.substr(0, colon);
+    double t = 0.0;
+    const auto [end, ec] = std::from_chars(timeText.data(), timeText.data() + timeText.size(), t);
+    if (timeText.empty() || ec != std::errc() || end != timeText.data() + timeText.size() ||
+        !std::isfinite(t) || t < 0.0)
+        return core::fail(quoted + ": the time must be a number of seconds, 0 or more");
+    if (colon + 1 == value.size()) return core::fail(quoted + ": no file name");
+    return std::make_pair(t, std::string(value.substr(colon + 1)));
+}
+
 std::string defaultDataDirectory() {
     return fs::path(hm::prefs::defaultPrefsPath()).parent_path().string();
 }
@@ -293,6 +310,15 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
             if (e.kind != audio::AudioEventKind::Play && e.kind != audio::AudioEventKind::OneShot) return;
             world.log().info("sound " + e.clip + " from " + e.source);
         });
+    // Before the first scene opens, so the trace starts with it.
+    if (options.logEvents) world.service<core::EventLog>();
+    for (const auto& dump : options.dumps) {
+        auto parsed = parseDumpOption(dump);
+        if (!parsed) return core::fail(parsed.error());
+        game->dumps_.push_back(std::move(parsed).value());
+    }
+    std::stable_sort(game->dumps_.begin(), game->dumps_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     if (options.logAds)
         world.service<ads::AdsClient>().addRequestObserver(
             [&world](ads::AdFormat format, const std::string& unit, const ads::AdRequest& request) {

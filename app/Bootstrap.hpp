@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hm::bootstrap {
@@ -57,7 +59,16 @@ struct RunOptions {
     bool logSounds = false;
     /// Writes every ad request to the log ("ad request banner UNIT extras npa=1 test devices none").
     bool logAds = false;
+    /// Writes the engine's events to the log: scenes opened and closed, objects activated and
+    /// deactivated, spawn and destroy counts per frame (engine/core/EventLog.hpp).
+    bool logEvents = false;
+    /// "T:FILE": JSON snapshots of every active object at game time T (engine/scene/SceneDump.hpp).
+    std::vector<std::string> dumps;
 };
+
+/// Reads a --dump value "T:FILE": T in seconds of game time, 0 or more, and a file name. Fails
+/// with a message naming the option and the value.
+core::Result<std::pair<double, std::string>> parseDumpOption(std::string_view value);
 
 /// Registers every engine and game component and asset type.
 void registerAllTypes(reflect::Registry& registry);
@@ -83,7 +94,12 @@ private:
     /// After the last frame: the sound file put in place, the summary line printed (unless the
     /// log itself goes to standard output).
     int finish();
+    /// Writes the dumps whose time has come (after a frame, or before the first for T = 0).
+    void takeDueDumps();
     RunOptions options_;
+    /// The --dump requests not taken yet, by game time.
+    std::vector<std::pair<double, std::string>> dumps_;
+    bool dumpFailed_ = false;
     std::unique_ptr<core::World> world_;
     std::FILE* logFile_ = nullptr;
     std::shared_ptr<audio::WavFile> audioFile_;

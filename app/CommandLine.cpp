@@ -51,10 +51,16 @@ void addRunOptions(CLI::App& a, RunOptions& opt, Numbers& n) {
     a.add_flag("--autoplay", opt.autoplay, "let a built-in player answer the screens");
     a.add_flag("--log-sounds", opt.logSounds, "write every sound played to the log");
     a.add_flag("--log-ads", opt.logAds, "write every ad request to the log");
+    a.add_flag("--log-events", opt.logEvents,
+               "write the engine's events to the log: scenes opened and closed, objects activated and "
+               "deactivated, objects spawned and destroyed per frame");
     a.add_option("--audio-out", opt.audioOut,
                  "write the sound of the run to a WAV file (same run, same file)")
         ->type_name("FILE.wav");
     a.add_option("--screenshot", opt.screenshots, "write a PNG at game time T (repeatable)")
+        ->type_name("T:FILE");
+    a.add_option("--dump", opt.dumps,
+                 "write a JSON snapshot of every active object at game time T (repeatable)")
         ->type_name("T:FILE");
 }
 
@@ -143,19 +149,25 @@ std::optional<std::string> check(RunOptions& opt, const Numbers& n) {
     if (opt.scene.empty()) return "--scene needs a scene name or a scene file";
     if (!opt.audioOut.empty() && !std::string_view(opt.audioOut).ends_with(".wav"))
         return "--audio-out: '" + opt.audioOut + "' is not a .wav file name";
-    // A run without a window ends at a known game time: a screenshot after it would never be
+    // A run without a window ends at a known game time: a screenshot or dump after it would never be
     // taken.
     std::optional<double> end;
     if (!opt.window && opt.frames) end = *opt.frames * static_cast<double>(opt.dt);
     if (opt.seconds) end = *opt.seconds;
+    const auto after = [&](const std::string& option, const std::string& value) {
+        char at[32];
+        std::snprintf(at, sizeof at, "%g", *end);
+        return option + " '" + value + "': the run ends at " + at + " s of game time, before it";
+    };
     for (const auto& shot : opt.screenshots) {
         auto parsed = render::parseScreenshotOption(shot);
         if (!parsed) return parsed.error();
-        if (end && parsed->first > *end + 1e-9) {
-            char at[32];
-            std::snprintf(at, sizeof at, "%g", *end);
-            return "--screenshot '" + shot + "': the run ends at " + at + " s of game time, before it";
-        }
+        if (end && parsed->first > *end + 1e-9) return after("--screenshot", shot);
+    }
+    for (const auto& dump : opt.dumps) {
+        auto parsed = parseDumpOption(dump);
+        if (!parsed) return parsed.error();
+        if (end && parsed->first > *end + 1e-9) return after("--dump", dump);
     }
     return std::nullopt;
 }

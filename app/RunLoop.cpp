@@ -5,6 +5,7 @@
 #include "engine/app/Application.hpp"
 #include "engine/audio/AudioMixer.hpp"
 #include "engine/render/window/WindowRenderer.hpp"
+#include "engine/scene/SceneDump.hpp"
 #include "engine/web/WebService.hpp"
 
 #include <algorithm>
@@ -46,8 +47,10 @@ int Game::runHeadless() {
         options_.seconds
             ? static_cast<int>(std::ceil(*options_.seconds / options_.dt))
             : options_.frames.value_or(untilShots ? std::numeric_limits<int>::max() : kDefaultFrames);
+    takeDueDumps();
     for (int i = 0; i < frames && !app.quitRequested(); ++i) {
         world_->step(options_.dt);
+        takeDueDumps();
         // Headless frames take no wall time, so a download would never keep up with them. Let
         // the network finish what it has before the next frame: a run then sees every transfer
         // complete at the frame after it started, and the same run gives the same log.
@@ -73,6 +76,7 @@ int Game::runWindowed() {
     auto last = Clock::now();
     double dt = 1.0 / 60.0; // the first frame's: nothing came before it
     bool held = false;
+    takeDueDumps();
     for (int frame = 0; frame < frameLimit && !app.quitRequested() && renderer.isOpen();) {
         if (!app.hasFocus()) {
             if (!held) {
@@ -92,6 +96,7 @@ int Game::runWindowed() {
         }
         if (world_->time().time + 1e-9 >= timeLimit) break;
         world_->step(static_cast<float>(dt));
+        takeDueDumps();
         ++frame;
         auto now = Clock::now();
         double took = std::chrono::duration<double>(now - last).count();
@@ -106,8 +111,24 @@ int Game::runWindowed() {
     return finish();
 }
 
+void Game::takeDueDumps() {
+    // The same tolerance as screenshots: game time is a sum of float frame times. A dump only
+    // looks: nothing of it goes into the game's log, its mistakes go to standard error.
+    const double now = world_->time().time + 1e-6;
+    std::size_t taken = 0;
+    for (; taken < dumps_.size() && dumps_[taken].first <= now; ++taken)
+        if (auto written = scene::writeDump(*world_, dumps_[taken].second); !written) {
+            std::fprintf(stderr, "hollowmere: --dump: %s\n", written.error().c_str());
+            dumpFailed_ = true;
+        }
+    dumps_.erase(dumps_.begin(), dumps_.begin() + static_cast<std::ptrdiff_t>(taken));
+}
+
 int Game::finish() {
-    int code = 0;
+    int code = dumpFailed_ || !dumps_.empty() ? 1 : 0;
+    for (const auto& [at, file] : dumps_)
+        std::fprintf(stderr, "hollowmere: --dump '%g:%s': the run ended at %g s of game time, before it\n",
+                     at, file.c_str(), world_->time().time);
     if (audioFile_) {
         if (auto done = audioFile_->finish(); !done) {
             std::fprintf(stderr, "hollowmere: --audio-out: %s\n", done.error().c_str());

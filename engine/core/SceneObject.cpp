@@ -49,7 +49,10 @@ bool SceneObject::isLive() const {
 void SceneObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    const bool was = activeInHierarchy_;
     refreshActivation();
+    if (activeInHierarchy_ != was && isLive())
+        if (WorldObserver* o = scene_->world()->observer()) o->objectActivated(*this, activeInHierarchy_);
 }
 
 void SceneObject::refreshActivation() {
@@ -154,6 +157,26 @@ Component* SceneObject::findComponentByTypeName(std::string_view typeName) const
     for (const auto& c : components_)
         if (c->typeInfo().name == typeName) return c.get();
     return nullptr;
+}
+
+std::string scenePath(const SceneObject& object) {
+    std::string path;
+    for (const SceneObject* o = &object; o; o = o->parent()) {
+        std::span<const std::unique_ptr<SceneObject>> siblings;
+        if (o->parent())
+            siblings = o->parent()->children();
+        else if (o->scene())
+            siblings = o->scene()->roots();
+        std::size_t before = 0;
+        for (const auto& s : siblings) {
+            if (s.get() == o) break;
+            if (s->name() == o->name()) ++before;
+        }
+        std::string part = o->name();
+        if (before > 0) part += "[" + std::to_string(before) + "]";
+        path = path.empty() ? std::move(part) : part + "/" + path;
+    }
+    return path;
 }
 
 void SceneObject::setScene(Scene* scene) {

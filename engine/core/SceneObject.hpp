@@ -149,4 +149,9 @@ private:
     std::vector<std::unique_ptr<SceneObject>> children_;
 };
 
+/// Where an object sits in its scene, as names from its root down: "Canvas/Window/Bar". A name
+/// its earlier siblings share takes its place among them, counted from 0: "Window[1]" is the
+/// second "Window" (the first stays "Window"). Stable while the tree does not change.
+std::string scenePath(const SceneObject& object);
+
 } // namespace hm::core

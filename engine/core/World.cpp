@@ -286,6 +286,7 @@ void World::destroyNow(SceneObject& object) {
     std::vector<Behaviour*> behaviours;
     collectBehaviours(object, behaviours);
     tearDown(behaviours);
+    if (observer_) observer_->objectDestroyed(object);
     // onDestroy may have moved things around; find the object's owner now.
     std::unique_ptr<SceneObject> owned;
     if (object.parent_)
@@ -357,6 +358,7 @@ void World::openBuilt(std::unique_ptr<Scene> scene, LoadMode mode) {
     for (const auto& r : ref.roots_)
         objectEstimate_ += treeSize(*r);
     scenes_.push_back(std::move(scene));
+    if (observer_) observer_->sceneOpened(ref);
     forEachService([&](Service& s) { s.sceneOpened(ref); });
     for (std::size_t i = 0; i < ref.roots_.size(); ++i)
         ref.roots_[i]->refreshActivation();
@@ -373,6 +375,7 @@ void World::closeScene(Scene& scene) {
         scene.roots_.clear();
         return;
     }
+    if (observer_) observer_->sceneClosed(scene);
     auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.get() == &scene; });
     if (it != scenes_.end()) {
         auto owned = std::move(*it);
@@ -486,15 +489,19 @@ SceneObject* World::spawn(const SceneObject& original, const glm::vec3& position
     if (!admitSpawn(original)) return nullptr;
     auto copy = std::make_unique<SceneObject>(original);
     remapReferences(*copy, original);
+    SceneObject* made;
     if (parent) {
         copy->transform().localPosition = parent->transform().inverseTransformPoint(position);
         copy->transform().localRotation =
             glm::normalize(glm::inverse(parent->transform().rotation()) * rotation);
-        return &parent->addChild(std::move(copy));
+        made = &parent->addChild(std::move(copy));
+    } else {
+        copy->transform().localPosition = position;
+        copy->transform().localRotation = rotation;
+        made = &activeScene()->addRoot(std::move(copy));
     }
-    copy->transform().localPosition = position;
-    copy->transform().localRotation = rotation;
-    return &activeScene()->addRoot(std::move(copy));
+    if (observer_) observer_->objectSpawned(*made);
+    return made;
 }
 
 bool World::admitSpawn(const SceneObject& original) {

@@ -11,6 +11,7 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/Service.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/core/WorldObserver.hpp"
 #include "engine/reflect/Registry.hpp"
 
 #include <functional>
@@ -105,6 +106,7 @@ public:
     Scene* findScene(std::string_view name) const;
     /// The scene that holds objects kept alive across loads.
     Scene& persistentScene();
+    const Scene& persistentScene() const { return *persistent_; }
     /// The most recently opened scene (where spawns without a parent go).
     Scene* activeScene() const;
 
@@ -155,6 +157,12 @@ public:
     /// False (with a warning) when the component has no such operation.
     bool invoke(Component& target, std::string_view operation, const reflect::Value& arg = {});
 
+    // ---- observing ---------------------------------------------------------------------
+    /// Tells `observer` (not owned; null for none) what happens from now on: scenes opened and
+    /// closed, objects activated, spawned and destroyed (see WorldObserver.hpp). One at a time.
+    void setObserver(WorldObserver* observer) { observer_ = observer; }
+    WorldObserver* observer() const { return observer_; }
+
     // ---- for engine internals ----------------------------------------------------------
     void behaviourActivated(Behaviour& b);
     void behaviourDeactivated(Behaviour& b);
@@ -187,6 +195,8 @@ private:
     Log log_;
     reflect::Registry types_;
     std::unique_ptr<SceneFactory> sceneFactory_;
+    // Before the services: an observing service clears it as it is destroyed.
+    WorldObserver* observer_ = nullptr;
 
     std::vector<std::unique_ptr<Service>> services_; // in creation order, which is also destruction order
     std::map<std::type_index, Service*> serviceIndex_;

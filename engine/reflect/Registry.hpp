@@ -29,6 +29,12 @@ public:
         auto it = assetKinds_.find(std::string(prefix));
         return it == assetKinds_.end() ? nullptr : it->second;
     }
+    /// The prefix an asset type is registered under ("audio"); "" when it is not registered.
+    std::string_view assetKindOf(const TypeInfo& info) const {
+        for (const auto& [prefix, type] : assetKinds_)
+            if (type == &info) return prefix;
+        return {};
+    }
     const std::map<std::string, const TypeInfo*>& types() const { return types_; }
 
 private:
