@@ -3,6 +3,7 @@
 #include "app/Autoplayer.hpp"
 #include "app/autoplay/FlatMenuAutoplay.hpp"
 #include "app/autoplay/NavalBattleAutoplay.hpp"
+#include "app/autoplay/ThirdPersonAutoplay.hpp"
 #include "app/autoplay/VrMenuAutoplay.hpp"
 #include "engine/ads/AdsClient.hpp"
 #include "engine/ads/NetworkScript.hpp"
@@ -44,6 +45,7 @@
 #include "game/frontend/Register.hpp"
 #include "game/hq/Register.hpp"
 #include "game/setpieces/Register.hpp"
+#include "game/thirdperson/Register.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -79,6 +81,7 @@ void registerAllTypes(reflect::Registry& r) {
     hm::game::frontend::registerTypes(r);
     hm::game::hq::registerTypes(r);
     hm::game::setpieces::registerTypes(r);
+    hm::game::thirdperson::registerTypes(r);
 }
 
 namespace {
@@ -327,6 +330,7 @@ core::Result<std::unique_ptr<Game>> makeGame(const RunOptions& options) {
         autoplayer.addScenePlayer(std::make_unique<VrMenuAutoplay>());
         autoplayer.addScenePlayer(std::make_unique<FlatMenuAutoplay>());
         autoplayer.addScenePlayer(std::make_unique<NavalBattleAutoplay>());
+        autoplayer.addScenePlayer(std::make_unique<ThirdPersonAutoplay>());
     }
     connectScriptToXr(world);
     connectScriptDump(world);

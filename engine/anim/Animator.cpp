@@ -45,12 +45,35 @@ const reflect::TypeInfo& AnimatorTransition::staticType() {
     return info;
 }
 
-const reflect::TypeInfo& AnimatorState::staticType() {
-    static const auto info = reflect::TypeBuilder<AnimatorState>("AnimatorState")
-                                 .field("name", &AnimatorState::name)
-                                 .field("clip", &AnimatorState::clip)
-                                 .field("speed", &AnimatorState::speed)
+const reflect::TypeInfo& AnimatorMotion::staticType() {
+    static const auto info = reflect::TypeBuilder<AnimatorMotion>("AnimatorMotion")
+                                 .field("clip", &AnimatorMotion::clip)
+                                 .field("position", &AnimatorMotion::position)
                                  .build();
+    return info;
+}
+
+const reflect::TypeInfo& AnimatorState::staticType() {
+    static const auto info =
+        reflect::TypeBuilder<AnimatorState>("AnimatorState")
+            .field("name", &AnimatorState::name)
+            .field("clip", &AnimatorState::clip)
+            .field("speed", &AnimatorState::speed)
+            .field("motions", &AnimatorState::motions)
+            .field("blendParameter", &AnimatorState::blendParameter)
+            .field("blendParameterY", &AnimatorState::blendParameterY)
+            .check({"motions", "blendParameter"},
+                   [](const AnimatorState& s) -> std::string {
+                       if (s.motions.empty() || !s.blendParameter.empty()) return {};
+                       return "a blend tree needs the float parameter it blends by (blendParameter)";
+                   })
+            .check({"motions"},
+                   [](const AnimatorState& s) -> std::string {
+                       for (std::size_t i = 0; i < s.motions.size(); ++i)
+                           if (!s.motions[i].clip) return "motion " + std::to_string(i) + " has no clip";
+                       return {};
+                   })
+            .build();
     return info;
 }
 
@@ -100,8 +123,66 @@ const char* typeName(AnimatorParameterType t) {
     return "unknown";
 }
 
+float clipLength(const AnimationClip* c) {
+    return c && c->length > 0.0f ? c->length : 1.0f;
+}
+
+// A blend tree's time counts whole passes (its normalised time), whatever its motions' lengths.
 float stateLength(const AnimatorState& s) {
-    return s.clip && s.clip->length > 0.0f ? s.clip->length : 1.0f;
+    return s.motions.empty() ? clipLength(s.clip.get()) : 1.0f;
+}
+
+// Weights along one axis: the motions either side of `v` share it linearly.
+std::vector<float> weights1D(const std::vector<AnimatorMotion>& motions, float v) {
+    std::vector<float> w(motions.size(), 0.0f);
+    int below = -1, above = -1;
+    for (std::size_t i = 0; i < motions.size(); ++i) {
+        const float x = motions[i].position.x;
+        if (x <= v && (below < 0 || x > motions[below].position.x)) below = static_cast<int>(i);
+        if (x >= v && (above < 0 || x < motions[above].position.x)) above = static_cast<int>(i);
+    }
+    if (below < 0) below = above;
+    if (above < 0) above = below;
+    const float a = motions[below].position.x, b = motions[above].position.x;
+    if (below == above || b <= a) {
+        w[below] = 1.0f;
+    } else {
+        const float t = (v - a) / (b - a);
+        w[below] = 1.0f - t;
+        w[above] = t;
+    }
+    return w;
+}
+
+// Gradient bands (freeform cartesian): motion i's weight is the smallest, over the other
+// motions j, of how far p still is from j's position along the line from i to j (1 at i, 0 at
+// j), clamped at 0; the weights are then normalised. Motions on the same spot share.
+std::vector<float> weights2D(const std::vector<AnimatorMotion>& motions, glm::vec2 p) {
+    std::vector<float> w(motions.size(), 0.0f);
+    float total = 0.0f;
+    for (std::size_t i = 0; i < motions.size(); ++i) {
+        float h = 1.0f;
+        const glm::vec2 pi = motions[i].position;
+        for (std::size_t j = 0; j < motions.size(); ++j) {
+            const glm::vec2 d = motions[j].position - pi;
+            const float len2 = glm::dot(d, d);
+            if (j == i || len2 <= 1e-12f) continue;
+            h = std::min(h, 1.0f - glm::dot(p - pi, d) / len2);
+        }
+        w[i] = std::max(h, 0.0f);
+        total += w[i];
+    }
+    if (total > 0.0f) {
+        for (float& x : w)
+            x /= total;
+        return w;
+    }
+    // Cannot happen for a point anywhere: the nearest motion then takes it all.
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < motions.size(); ++i)
+        if (glm::distance(motions[i].position, p) < glm::distance(motions[nearest].position, p)) nearest = i;
+    w[nearest] = 1.0f;
+    return w;
 }
 
 bool isAny(const std::string& from) {
@@ -202,6 +283,7 @@ bool Animator::hasParameter(std::string_view name) const {
 
 void Animator::enterDefaults() {
     layers_.clear();
+    if (layersFor_ != controller.get()) pose_.clear(); // the old controller's clips may be gone
     layersFor_ = controller.get();
     if (!controller) return;
     layers_.resize(controller->layers.size());
@@ -374,16 +456,32 @@ void Animator::advance(float dt) {
         std::shared_ptr<AnimationClip> keepAlive;
     };
     std::vector<Pending> events;
+    // A non-looping clip holds its last pose: its events fire on the first pass only.
+    auto clipEvents = [&](const std::shared_ptr<AnimationClip>& clip, float t0, float t1, bool fromStart) {
+        if (!clip || clip->events.empty()) return;
+        for (const AnimationEvent* e : detail::eventsPassed(*clip, clip->wrapMode, t0, t1, fromStart))
+            events.push_back({clip->stateName(), e, clip});
+    };
     auto step = [&](const AnimatorLayer& layer, Playing& p) {
         if (p.state < 0) return;
         const AnimatorState& s = layer.states[p.state];
         const float t0 = p.time;
-        p.time += dt * rate * (std::isfinite(s.speed) ? s.speed : 0.0f);
-        if (s.clip && !s.clip->events.empty()) {
-            const WrapMode mode = s.clip->wrapMode;
-            // A non-looping state holds its last pose: its events fire on the first pass only.
-            for (const AnimationEvent* e : detail::eventsPassed(*s.clip, mode, t0, p.time, p.fromStart))
-                events.push_back({s.clip->stateName(), e, s.clip});
+        const float rateHere = dt * rate * (std::isfinite(s.speed) ? s.speed : 0.0f);
+        if (s.motions.empty()) {
+            p.time += rateHere;
+            clipEvents(s.clip, t0, p.time, p.fromStart);
+        } else {
+            // Passes of the tree: its motions keep in step at the weighted mean of their lengths.
+            const std::vector<float> shares = clipShares(s);
+            float length = 0.0f;
+            for (std::size_t i = 0; i < s.motions.size(); ++i)
+                length += shares[i] * clipLength(s.motions[i].clip.get());
+            p.time += rateHere / std::max(length, 1e-6f);
+            for (std::size_t i = 0; i < s.motions.size(); ++i) {
+                if (shares[i] <= 0.0f || !s.motions[i].clip) continue;
+                const float len = clipLength(s.motions[i].clip.get());
+                clipEvents(s.motions[i].clip, t0 * len, p.time * len, p.fromStart);
+            }
         }
         p.fromStart = false;
     };
@@ -430,11 +528,71 @@ void Animator::advance(float dt) {
         startTransition(static_cast<int>(li), to, chosen->duration, chosen->offset);
     }
 
+    writePose();
+
     core::Ref<core::Component> self(this);
     for (const auto& p : events) {
         if (!self.get() || !isLive()) break;
         detail::fireEvent(object(), p.clip, *p.event);
     }
+}
+
+std::vector<float> Animator::clipShares(const AnimatorState& s) const {
+    if (s.motions.empty()) return {1.0f};
+    const auto value = [this](const std::string& name) {
+        for (const auto& p : params_)
+            if (p.name == name) return p.type == AnimatorParameterType::Int ? static_cast<float>(p.i) : p.f;
+        return 0.0f;
+    };
+    if (s.blendParameterY.empty()) return weights1D(s.motions, value(s.blendParameter));
+    return weights2D(s.motions, {value(s.blendParameter), value(s.blendParameterY)});
+}
+
+std::vector<AnimatorClipWeight> Animator::playingClips() const {
+    std::vector<AnimatorClipWeight> out;
+    if (!controller) return out;
+    ensureParams();
+    sync();
+    for (std::size_t li = 0; li < layers_.size(); ++li) {
+        const AnimatorLayer& layer = controller->layers[li];
+        const LayerRun& run = layers_[li];
+        const float fade = run.next.state >= 0 && run.transitionDuration > 0.0f
+                               ? std::clamp(run.transitionTime / run.transitionDuration, 0.0f, 1.0f)
+                               : 0.0f;
+        auto addState = [&](const Playing& p, float share) {
+            if (p.state < 0 || share <= 0.0f) return;
+            const AnimatorState& s = layer.states[p.state];
+            auto add = [&](const std::shared_ptr<AnimationClip>& clip, float weight, float seconds) {
+                if (!clip || weight <= 0.0f) return;
+                out.push_back({static_cast<int>(li), s.name, clip, weight,
+                               detail::wrapTime(seconds, clip->length, clip->wrapMode)});
+            };
+            if (s.motions.empty()) {
+                add(s.clip, share, p.time);
+                return;
+            }
+            const std::vector<float> shares = clipShares(s);
+            for (std::size_t i = 0; i < s.motions.size(); ++i)
+                add(s.motions[i].clip, share * shares[i], p.time * clipLength(s.motions[i].clip.get()));
+        };
+        addState(run.current, 1.0f - fade);
+        addState(run.next, fade);
+    }
+    return out;
+}
+
+void Animator::writePose() {
+    bool anyCurves = !pose_.empty();
+    const std::vector<AnimatorClipWeight> clips = playingClips();
+    for (const auto& c : clips)
+        anyCurves = anyCurves || !c.clip->curves.empty();
+    if (!anyCurves) return;
+    const detail::PoseWriter::Warn warn = [this](const std::string& text) {
+        if (isLive()) world().log().warning(text + " (Animator on '" + object().name() + "')");
+    };
+    for (const auto& c : clips)
+        pose_.add(object(), *c.clip, c.time, c.weight, c.layer, warn);
+    pose_.write();
 }
 
 void Animator::onActivate() {

@@ -26,8 +26,22 @@
 // - play(state, layer, normalizedTime) switches at once and cancels a running transition.
 //   layer -1 = the first layer that has the state; normalizedTime = kKeepTime starts from 0,
 //   or leaves the time alone when that state is already current.
+// - A blend-tree state (one with `motions`) plays all its motions at once, in step: one
+//   normalised time, advancing by dt × speeds / the weighted mean of the motions' lengths. The
+//   weights come from the float parameter `blendParameter` (and `blendParameterY`, for a 2D
+//   tree) and sum to 1: along one axis, the two motions either side of the value share it
+//   linearly (the end motion takes all beyond the ends); in 2D, by gradient bands (each
+//   motion's weight falls from 1 at its position to 0 at each other motion's, taking the
+//   smallest; then normalised). Events fire for every motion with weight > 0.
+// - The pose: after each step the curves of every clip played (a transition's two states
+//   weighted by its progress, a blend tree's motions by their weights) are written, blended
+//   by weight, with higher layers overriding lower ones; a target no clip drives any more is
+//   given back the value it had before (engine/anim/PoseWriter.hpp). Besides a component's
+//   float field, a curve may drive a Transform axis: component "Transform", field
+//   "localPosition.x", "localEulerAngles.y" (degrees), "localScale.z" and the like.
 
 #include "engine/anim/AnimationClip.hpp"
+#include "engine/anim/PoseWriter.hpp"
 #include "engine/core/Behaviour.hpp"
 #include "engine/core/NotCopied.hpp"
 
@@ -83,12 +97,39 @@ struct AnimatorTransition {
     float offset = 0.0f;
 };
 
+/// One clip of a blend-tree state, at the point of the parameter space where it plays alone.
+struct AnimatorMotion {
+    static const reflect::TypeInfo& staticType();
+    std::shared_ptr<AnimationClip> clip;
+    /// (blendParameter, blendParameterY) values; y is not used by a 1D tree.
+    glm::vec2 position{0.0f};
+};
+
 struct AnimatorState {
     static const reflect::TypeInfo& staticType();
     std::string name;
+    /// The clip of a plain state; not used by a blend tree.
     std::shared_ptr<AnimationClip> clip;
     /// Playback rate multiplier, any value; negative plays backwards.
     float speed = 1.0f;
+    /// A blend tree when not empty: these clips play together, weighted by the parameters.
+    std::vector<AnimatorMotion> motions;
+    /// Float parameter giving x of the point blended at.
+    std::string blendParameter;
+    /// Float parameter giving y; "" makes the tree 1D, along x.
+    std::string blendParameterY;
+};
+
+/// A clip an animator plays, with its share of the pose.
+struct AnimatorClipWeight {
+    int layer = 0;
+    /// The state playing it.
+    std::string state;
+    std::shared_ptr<AnimationClip> clip;
+    /// 0..1: the state's share in a running transition times the clip's share in its tree.
+    float weight = 0.0f;
+    /// Seconds inside the clip, after its wrap mode.
+    float time = 0.0f;
 };
 
 struct AnimatorLayer {
@@ -142,6 +183,7 @@ struct AnimatorRun {
     mutable const AnimatorController* paramsFor_ = nullptr; // rebuilt when the controller changes
     const AnimatorController* layersFor_ = nullptr;
     std::vector<AnimatorLayerRun> layers_;
+    PoseWriter pose_;
 };
 } // namespace detail
 
@@ -181,6 +223,8 @@ public:
     bool isInTransition(int layer = 0) const;
     /// Normalised time of the current state (unbounded).
     float normalizedTime(int layer = 0) const;
+    /// Every clip playing now with its weight, layer by layer (the pose's ingredients).
+    std::vector<AnimatorClipWeight> playingClips() const;
 
     /// Advances by `dt` seconds: states, transitions, events. Called by the AnimationSystem in
     /// frame step 6. [Limit: dt >= 0]
@@ -209,6 +253,9 @@ private:
     int resolveLayer(std::string_view state, int layer, const char* what) const;
     bool conditionsHold(const AnimatorTransition& t, const Playing& from, int layer) const;
     void startTransition(int layer, int to, float duration, float offset);
+    // The share of each of a state's clips: {1} for a plain state, a tree's motion weights.
+    std::vector<float> clipShares(const AnimatorState& s) const;
+    void writePose();
 };
 
 } // namespace hm::anim

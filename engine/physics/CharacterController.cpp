@@ -148,26 +148,32 @@ struct Mover {
         return pos;
     }
 
-    // Moves down by `depth`; slides down surfaces too steep to stand on.
+    // Moves down by `depth`; slides down surfaces too steep to stand on. Ground within the skin
+    // below where the move ends counts as touched, and the capsule settles a skin above it: a
+    // character resting under a push smaller than the skin (one frame of gravity) is on the
+    // ground after every move, not every other one.
     glm::vec3 down(glm::vec3 pos, float depth, bool& below, bool& onWalkable) {
         below = onWalkable = false;
         glm::vec3 remaining = -kUp * depth;
         for (int i = 0; i < kSlideIterations; ++i) {
             const float len = glm::length(remaining);
             if (len < kTiny) break;
-            auto hit = physics.sweepCharacter(cc, pos, pos + remaining);
+            const glm::vec3 dir = remaining / len;
+            const glm::vec3 probe = remaining + dir * skin;
+            auto hit = physics.sweepCharacter(cc, pos, pos + probe);
             if (!hit) {
                 pos += remaining;
                 break;
             }
             record(*hit);
-            pos = stopAt(pos, remaining, *hit);
+            const float reached = hit->fraction * (len + skin);
+            pos = stopAt(pos, probe, *hit);
             if (hit->normal.y > 0.0f) below = true;
             if (walkable(hit->normal) || hit->normal.y <= 0.0f) {
                 onWalkable = walkable(hit->normal);
                 break;
             }
-            glm::vec3 left = remaining * (1.0f - hit->fraction);
+            glm::vec3 left = dir * std::max(0.0f, len - reached);
             left -= hit->normal * glm::dot(left, hit->normal);
             remaining = left;
         }

@@ -866,6 +866,11 @@ private:
                 else
                     setValue(f->access, f->address(field), value, p, allowRefs);
             }
+            // A struct's rules bind the fields given, like a component's (a blend tree's clips).
+            checkRules(*a.structType, field, [&](const std::string& name) -> std::optional<std::string> {
+                if (!v.contains(name)) return std::nullopt;
+                return path + "/" + name;
+            });
             break;
         }
     }

@@ -53,6 +53,15 @@ inline std::shared_ptr<AnimationClip> makeClip(std::string name, float length, W
     return c;
 }
 
+/// A plain state playing `clip`.
+inline AnimatorState state(std::string name, std::shared_ptr<AnimationClip> clip, float speed = 1.0f) {
+    AnimatorState s;
+    s.name = std::move(name);
+    s.clip = std::move(clip);
+    s.speed = speed;
+    return s;
+}
+
 // Frame time 1/16 s: exact in binary, so times and weights compare exactly.
 constexpr float kDt = 0.0625f;
 

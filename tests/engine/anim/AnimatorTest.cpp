@@ -20,13 +20,13 @@ std::shared_ptr<AnimatorController> character() {
     AnimatorLayer base;
     base.name = "Base";
     base.defaultState = "Idle";
-    base.states = {
-        {"Walk", makeClip("Walk", 1, WrapMode::Loop), 1},
-        {"Idle", makeClip("Idle", 2, WrapMode::Loop), 1},
-        {"Attack",
-         makeClip("Attack", 1, WrapMode::Once, {{0.25f, "SetAttackStart", {}}, {0.75f, "SetAttackEnd", {}}}),
-         2},
-        {"Jump", nullptr, 1}};
+    base.states = {state("Walk", makeClip("Walk", 1, WrapMode::Loop)),
+                   state("Idle", makeClip("Idle", 2, WrapMode::Loop)),
+                   state("Attack",
+                         makeClip("Attack", 1, WrapMode::Once,
+                                  {{0.25f, "SetAttackStart", {}}, {0.75f, "SetAttackEnd", {}}}),
+                         2),
+                   state("Jump", nullptr)};
     base.transitions = {
         {"Any", "Attack", {{"Attack", M::If, 0}}, false, 1, 0, 0},
         {"Idle", "Walk", {{"InputY", M::Greater, 0.1f}}, false, 1, 0, 0},
@@ -37,7 +37,7 @@ std::shared_ptr<AnimatorController> character() {
     };
     AnimatorLayer upper;
     upper.name = "Upper";
-    upper.states = {{"Aim", makeClip("Aim", 1, WrapMode::Loop), 1}, {"Idle", nullptr, 1}};
+    upper.states = {state("Aim", makeClip("Aim", 1, WrapMode::Loop)), state("Idle", nullptr)};
     c->layers = {base, upper};
     return c;
 }

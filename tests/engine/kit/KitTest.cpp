@@ -5,6 +5,9 @@
 #include "engine/kit/LoadingScreenKit.hpp"
 #include "engine/kit/Register.hpp"
 #include "engine/kit/SpringArm.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/Register.hpp"
 #include "engine/render/Register.hpp"
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/ui/Register.hpp"
@@ -208,6 +211,98 @@ INSTANTIATE_TEST_SUITE_P(Arm, SpringArmCases, ::testing::ValuesIn(kArms), [](con
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;
 });
+
+// The boom against the physics world: the pivot at (0, 2, 0) looks along +X, so the camera
+// hangs towards -X; a box (0.2 m thick, its near face at x = -wall) may stand in the way.
+struct BoomCase {
+    const char* name;
+    float wall;           // distance of the box's near face behind the pivot, m; <= 0: none
+    bool trigger = false; // the box is a trigger volume
+    int layer = 0;        // the box's layer
+    int probeLayers = static_cast<int>(physics::kDefaultRaycastLayers);
+    float probeRadius = 0.2f;
+    float expectLength = 3.0f;
+    bool pulledIn = false;
+};
+
+const BoomCase kBooms[] = {
+    {"nothing in the way", 0.0f},
+    {"a wall pulls the camera in to where the sphere touches it", 1.9f, false, 0,
+     static_cast<int>(physics::kDefaultRaycastLayers), 0.2f, 1.7f, true},
+    {"a wall beyond the boom leaves it", 3.5f},
+    {"a trigger volume does not stop it", 1.9f, true},
+    {"nor a wall on the Ignore Raycast layer", 1.9f, false, physics::kIgnoreRaycastLayer},
+    {"nor one on a layer left out of probeLayers", 1.9f, false, 8, ~(1 << 8)},
+    {"no probe radius: no collisions", 1.9f, false, 0, static_cast<int>(physics::kDefaultRaycastLayers),
+     0.0f},
+    {"a wall the pivot is inside of is not seen", -0.5f},
+};
+
+class BoomCases : public ::testing::TestWithParam<BoomCase> {};
+
+TEST_P(BoomCases, SweepsASphereAlongTheBoom) {
+    const auto& c = GetParam();
+    core::World world;
+    physics::registerTypes(world.types());
+    auto& scene = world.openScene(std::make_unique<core::Scene>("T"));
+    if (c.wall != 0.0f) {
+        auto& wall = scene.createObject("Wall");
+        // A wall the pivot is inside of: the box spans x from -0.1 - 0.5 to +0.5 around it.
+        const float x = c.wall > 0.0f ? -c.wall - 0.1f : 0.0f;
+        wall.transform().setPosition({x, 2, 0});
+        wall.setLayer(c.layer);
+        auto& box = wall.addComponent<physics::BoxCollider>();
+        box.size = c.wall > 0.0f ? glm::vec3(0.2f, 4, 4) : glm::vec3(1.2f, 4, 4);
+        box.isTrigger = c.trigger;
+    }
+    auto& rig = scene.createObject("CameraRig");
+    rig.transform().setPosition({0, 2, 0});
+    rig.transform().setLocalEulerAngles({0, 90, 0});
+    auto& cam = scene.createObject("Cam", &rig);
+    auto& arm = rig.addComponent<kit::SpringArm>();
+    arm.targetLength = 3.0f;
+    arm.lengthSpeed = 10.0f; // pulling in does not ease: it is at once
+    arm.probeRadius = c.probeRadius;
+    arm.probeLayers = c.probeLayers;
+    world.step(kDt);
+    EXPECT_NEAR(arm.currentLength(), c.expectLength, 1e-3f) << c.name;
+    EXPECT_EQ(arm.isPulledIn(), c.pulledIn) << c.name;
+    EXPECT_NEAR(cam.transform().position().x, -c.expectLength, 1e-3f) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boom, BoomCases, ::testing::ValuesIn(kBooms), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+TEST(SpringArm, GrowsBackAtItsSpeedOnceTheWayIsClear) {
+    core::World world;
+    physics::registerTypes(world.types());
+    auto& scene = world.openScene(std::make_unique<core::Scene>("T"));
+    auto& wall = scene.createObject("Wall");
+    wall.transform().setPosition({-2.0f, 2, 0});
+    wall.addComponent<physics::BoxCollider>().size = {0.2f, 4, 4};
+    auto& rig = scene.createObject("CameraRig");
+    rig.transform().setPosition({0, 2, 0});
+    rig.transform().setLocalEulerAngles({0, 90, 0});
+    scene.createObject("Cam", &rig);
+    auto& arm = rig.addComponent<kit::SpringArm>();
+    arm.targetLength = 3.0f;
+    arm.lengthSpeed = 4.0f;
+    world.step(kDt);
+    ASSERT_NEAR(arm.currentLength(), 1.7f, 1e-3f);
+    wall.setActive(false);
+    std::vector<float> lengths;
+    for (int i = 0; i < 8; ++i) {
+        world.step(kDt);
+        lengths.push_back(std::round(arm.currentLength() * 1000.0f) / 1000.0f);
+    }
+    // 4 m/s over 0.05 s frames: 0.2 m a frame from 1.7 m, then held at the target.
+    EXPECT_EQ(lengths, (std::vector<float>{1.9f, 2.1f, 2.3f, 2.5f, 2.7f, 2.9f, 3.0f, 3.0f}));
+    EXPECT_FALSE(arm.isPulledIn());
+}
 
 // ---- loading-screen kit, through scene files ---------------------------------------------------
 

@@ -65,6 +65,27 @@ TEST_F(CharacterTest, LandsAndReportsBelowWhileResting) {
     EXPECT_FALSE(cc.isGrounded());
 }
 
+// One frame of gravity on a resting character is a push of a few millimetres, less than the
+// skin it keeps: the ground within the skin still counts as touched on every move.
+TEST_F(CharacterTest, APushSmallerThanTheSkinStaysOnTheGround) {
+    ground();
+    physics::CharacterController& cc = character({0, 1.0f + 0.02f, 0});
+    for (float push : {0.0025f, 0.004f, 0.0199f, 0.03f}) {
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(cc.move({0, -push, 0}), physics::CollisionFlags::Below) << push << " m, move " << i;
+            EXPECT_NEAR(cc.transform().position().y, 1.0f + cc.skinWidth, 1e-3f) << push << " m, move " << i;
+        }
+    }
+    // Walking on flat ground with such a push: grounded all the way, at the same height.
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(hasFlag(cc.move({0.1f, -0.0025f, 0}), physics::CollisionFlags::Below)) << i;
+        EXPECT_NEAR(cc.transform().position().y, 1.0f + cc.skinWidth, 1e-3f) << i;
+    }
+    // A drop deeper than the skin below is still a fall.
+    cc.transform().setPosition({0, 1.2f, 0});
+    EXPECT_EQ(cc.move({0, -0.0025f, 0}), physics::CollisionFlags::None);
+}
+
 TEST_F(CharacterTest, VelocityIsTheDisplacementOverTheStepTime) {
     ground();
     physics::CharacterController& cc = character({0, 1.02f, 0});
